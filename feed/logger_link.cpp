@@ -1,0 +1,73 @@
+#include "feed/logger_link.h"
+
+#include <string>
+#include <vector>
+
+#include "feed/failure.h"
+#include "feed/integer_convert.h"
+
+namespace feed {
+
+using platform::Arg;
+
+void LoggerLink::BindLogger() {
+  objects_.document = automation_.GetActiveObject(kLoggerProgId);
+
+  std::vector<Arg> args;
+  const char* name = nullptr;
+  if (dialect_ == LinkDialect::Vantic) {
+    name = "GetEntry";
+    args.push_back(Arg::Int16Ref(exchange_.radio));
+  } else {
+    name = "getentry";
+    args.push_back(Arg::EmptyRef());  // the handler's own, dropped after the call
+  }
+  platform::CallResult result = objects_.document->Call(name, args);
+  if (!result.object) {
+    throw Failure(std::string("The logger's ") + name + " answered " + result.description +
+                  " instead of its entry object.");
+  }
+  objects_.entry = std::move(result.object);
+}
+
+platform::CallResult LoggerLink::CallEntry(const char* name, std::vector<Arg>& args) {
+  if (!objects_.entry) throw Failure("The logger is not bound.");
+  return objects_.entry->Call(name, args);
+}
+
+std::int16_t LoggerLink::ReadInt16(const char* name) {
+  std::vector<Arg> none;
+  platform::CallResult result = CallEntry(name, none);
+  std::string what = std::string("The logger's answer to ") + name;
+  if (!result.number) throw IntegerOverflow(what + " (" + result.description + ") is no number.");
+  return ToInt16(*result.number, what);
+}
+
+void LoggerLink::ReadLogFrequency() {
+  std::vector<Arg> args{Arg::Int16Ref(exchange_.mode), Arg::DoubleRef(exchange_.rx),
+                        Arg::DoubleRef(exchange_.Tx), Arg::Int16Ref(exchange_.split)};
+  CallEntry("getlogfrequency", args);
+}
+
+void LoggerLink::ReadBand() { exchange_.band = ReadInt16("getband"); }
+
+void LoggerLink::ReadBearing() { exchange_.bearing = ReadInt16("getantennaazimuth"); }
+
+void LoggerLink::PushAzimuth(double azimuth) {
+  std::vector<Arg> args{Arg::Double(azimuth)};
+  CallEntry("SetAntennaAzimuth", args);
+}
+
+void LoggerLink::PushLogFrequency(double& freqflo3) {
+  std::vector<Arg> args{Arg::Int16(0), Arg::DoubleRef(freqflo3), Arg::DoubleRef(freqflo3),
+                        Arg::Int16(0)};
+  CallEntry("SetLogFrequencyEx", args);
+}
+
+void LoggerLink::RefreshFromLogger() {
+  ReadLogFrequency();
+  if (dialect_ == LinkDialect::Ostrel) ReadBearing();
+  ReadBand();
+}
+
+}  // namespace feed

@@ -1,0 +1,14 @@
+#pragma once
+#include <string_view>
+
+namespace feed {
+
+// Reads the number at the front of a text. Blanks, tabs and line feeds are skipped wherever they
+// stand, even between digits. Then: an optional sign, digits, optionally a point and digits (the
+// point whatever the user's settings), optionally an exponent (E, optional sign, digits); or
+// "&H" and hexadecimal digits for a whole number. Stops at the first character that does not
+// fit; 0 when nothing at the front forms a number. Throws NumberTooLarge when the number does
+// not fit a double.
+double ParseLeadingNumber(std::string_view text);
+
+}  // namespace feed

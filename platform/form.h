@@ -1,0 +1,31 @@
+#pragma once
+// The program's window as its handlers see it. Controls are named by their ids in the layout
+// table; the Windows side builds the real window from that table.
+#include <string>
+
+namespace platform {
+
+class Form {
+ public:
+  virtual ~Form() = default;
+  virtual void Show() = 0;
+  virtual void SetText(int control_id, const std::string& text) = 0;
+  virtual std::string GetText(int control_id) = 0;
+  // A message to the operator that the program survives (owned by the window).
+  virtual void ShowMessage(const std::string& text) = 0;
+  // Unloads the window.
+  virtual void Close() = 0;
+  // The user's decimal separator for displayed numbers.
+  virtual std::string DecimalSeparator() = 0;
+};
+
+// The program's handlers, called by the window for its buttons.
+class FormEvents {
+ public:
+  virtual ~FormEvents() = default;
+  virtual void OnClick(int control_id) = 0;
+  // The window's frame was asked to close (close box, Alt+F4).
+  virtual void OnCloseRequest() = 0;
+};
+
+}  // namespace platform

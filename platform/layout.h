@@ -1,0 +1,37 @@
+#pragma once
+// A window described as data: sizes in twips (1440 to the inch), fonts in points.
+#include <vector>
+
+namespace platform {
+
+enum class ControlKind { TextBox, Label, Button };
+enum class Align { Left, Center };
+
+struct FontSpec {
+  const char* face = nullptr;  // nullptr: the window's default font
+  double points = 0;
+  bool bold = false;
+};
+
+struct ControlSpec {
+  const char* name;
+  int id;  // never IDOK (1) or IDCANCEL (2): the dialog manager sends those for Enter and Escape
+  ControlKind kind;
+  const char* text;
+  int left, top, width, height;  // twips
+  Align align;
+  FontSpec font;
+  bool caption_box;  // borderless text box on the button-face colour
+};
+
+struct FormLayout {
+  const char* caption;
+  int client_width, client_height;  // twips
+  // In tab order; labels (which take no focus) may stand anywhere.
+  std::vector<ControlSpec> controls;
+};
+
+// Twips to pixels at the given dots per inch, rounded to nearest.
+inline int TwipsToPixels(int twips, int dpi) { return (twips * dpi + 720) / 1440; }
+
+}  // namespace platform
