@@ -1,0 +1,18 @@
+#pragma once
+// The transverter's band plan and IF rule, in kHz.
+#include <cstdint>
+#include <optional>
+
+namespace bridge {
+
+// The local oscillator for a band index; none for a band below 0 (the last one stays).
+std::optional<double> LocalOscillatorKHz(std::int16_t band);
+
+// The lowest local oscillator a push uses.
+constexpr double kOscillatorFloorKHz = 22000;
+
+// The IF in kHz for a reading in 10 Hz units: below 27 000 kHz the transverter's usual
+// 28 100 kHz is taken instead.
+double IntermediateKHz(double reading);
+
+}  // namespace bridge

@@ -1,0 +1,70 @@
+#include "bridge/vantic_form.h"
+
+#include "bridge/band_plan.h"
+#include "bridge/vantic_layout.h"
+#include "feed/number_text.h"
+
+namespace bridge {
+
+VanticForm::VanticForm(platform::Form& form, platform::LoopHost& host,
+                       platform::Automation& automation)
+    : form_(form), host_(host), link_(feed::LinkDialect::Vantic, automation, objects, exchange) {}
+
+void VanticForm::Load() {
+  form_.Show();
+  feed.freqold.clear();
+  exchange.radio = 1;
+  link_.BindLogger();
+  link_.RefreshFromLogger();
+  ShowLoggerValues();
+  feed::PollLoop(host_, feed, *this).Run();
+}
+
+void VanticForm::OnClick(int control_id) {
+  switch (control_id) {
+    case kCommand1: Quit(); break;
+    case kCommand3: GetData(); break;
+    case kCommand4: SetRig(); break;
+    default: break;
+  }
+}
+
+void VanticForm::OnChange(feed::RetryRule& rule) {
+  rule.Run([&] { form_.SetText(kText1, feed::SignSlotText(feed.freqflo)); });
+  // The press runs Set Rig to completion; a failure inside it comes back here, so the retry rule
+  // presses again until the logger answers and no reading is lost.
+  rule.Run([&] { SetRig(); });
+}
+
+void VanticForm::SetRig() {
+  link_.BindLogger();
+  link_.ReadLogFrequency();
+  link_.ReadBand();
+  if (auto oscillator = LocalOscillatorKHz(exchange.band)) bandf = *oscillator;
+  freqflo2 = IntermediateKHz(feed.freqflo);
+  if (bandf < kOscillatorFloorKHz) bandf = kOscillatorFloorKHz;
+  freqflo3 = bandf + freqflo2;
+  link_.PushLogFrequency(freqflo3);
+  link_.RefreshFromLogger();
+  ShowLoggerValues();
+  form_.SetText(kText2, feed::DoubleText(freqflo3, form_.DecimalSeparator()));
+}
+
+void VanticForm::GetData() {
+  link_.BindLogger();
+  link_.RefreshFromLogger();
+  ShowLoggerValues();
+}
+
+void VanticForm::Quit() {
+  host_.CloseAllFiles();
+  form_.Close();
+  host_.EndProcess(0);
+}
+
+void VanticForm::ShowLoggerValues() {
+  form_.SetText(kText4, feed::IntegerText(exchange.band));
+  form_.SetText(kText5, feed::DoubleText(exchange.rx, form_.DecimalSeparator()));
+}
+
+}  // namespace bridge

@@ -1,0 +1,38 @@
+#include "bridge/vantic_layout.h"
+
+namespace bridge {
+
+using platform::Align;
+using platform::ControlKind;
+using platform::FontSpec;
+
+namespace {
+constexpr FontSpec kDisplay{"MS Sans Serif", 18, true};
+constexpr FontSpec kCaption{"MS Sans Serif", 9.75, true};
+constexpr FontSpec kLabel{"MS Sans Serif", 12, true};
+constexpr FontSpec kDefault{};
+}  // namespace
+
+const platform::FormLayout& VanticLayout() {
+  // Listed in tab order; the labels take no focus and come last.
+  static const platform::FormLayout layout{
+      "Vantic Interface",
+      4095,
+      3060,
+      {
+          {"Text1", kText1, ControlKind::TextBox, "", 1200, 720, 2775, 615, Align::Center, kDisplay, false},
+          {"Command1", kCommand1, ControlKind::Button, "QUIT", 3240, 0, 735, 735, Align::Center, kDefault, false},
+          {"Text2", kText2, ControlKind::TextBox, "", 1200, 1440, 2775, 615, Align::Center, kDisplay, false},
+          {"Command3", kCommand3, ControlKind::Button, "Get Data", 1800, 0, 735, 735, Align::Center, kDefault, false},
+          {"Text4", kText4, ControlKind::TextBox, "", 840, 0, 975, 735, Align::Center, kDisplay, false},
+          {"Text5", kText5, ControlKind::TextBox, "", 1200, 2160, 2775, 735, Align::Center, kDisplay, false},
+          {"Command4", kCommand4, ControlKind::Button, "Set Rig", 2520, 0, 735, 735, Align::Center, kDefault, false},
+          {"Text9", kText9, ControlKind::TextBox, "Freq", 240, 2400, 615, 375, Align::Center, kCaption, true},
+          {"Text11", kText11, ControlKind::TextBox, "Band", 120, 120, 735, 375, Align::Center, kCaption, true},
+          {"Label1", kLabel1, ControlKind::Label, "In", 360, 840, 495, 375, Align::Center, kLabel, false},
+          {"Label2", kLabel2, ControlKind::Label, "Out", 240, 1560, 615, 375, Align::Center, kLabel, false},
+      }};
+  return layout;
+}
+
+}  // namespace bridge

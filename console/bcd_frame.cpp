@@ -1,0 +1,21 @@
+#include "console/bcd_frame.h"
+
+#include "feed/number_parse.h"
+
+namespace console {
+
+void BcdFrame::Build(const std::array<std::string, 4>& groups) {
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    // At most two characters, so the hexadecimal value is a small whole number.
+    codes[i] = static_cast<int>(feed::ParseLeadingNumber("&H" + groups[i]));
+  }
+  codes[4] = 10;
+  Rebuild();
+}
+
+void BcdFrame::Rebuild() {
+  fr.clear();
+  for (int code : codes) fr += static_cast<char>(code);
+}
+
+}  // namespace console

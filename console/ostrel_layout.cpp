@@ -1,0 +1,43 @@
+#include "console/ostrel_layout.h"
+
+namespace console {
+
+using platform::Align;
+using platform::ControlKind;
+using platform::FontSpec;
+
+namespace {
+constexpr FontSpec kDisplay{"MS Sans Serif", 18, true};
+constexpr FontSpec kLabel{"MS Sans Serif", 12, true};
+constexpr FontSpec kDefault{};
+}  // namespace
+
+const platform::FormLayout& OstrelLayout() {
+  // Listed in tab order; the labels take no focus and come last. The caption boxes are ordinary
+  // text boxes in the default style here.
+  static const platform::FormLayout layout{
+      "Form1",
+      7155,
+      4065,
+      {
+          {"Text1", kText1, ControlKind::TextBox, "", 1200, 720, 2775, 615, Align::Center, kDisplay, false},
+          {"Command1", kCommand1, ControlKind::Button, "QUIT", 3120, 120, 735, 495, Align::Center, kDefault, false},
+          {"Text2", kText2, ControlKind::TextBox, "", 1200, 1440, 2775, 615, Align::Center, kDisplay, false},
+          {"Command2", kCommand2, ControlKind::Button, "ReSend", 1200, 120, 975, 495, Align::Center, kDefault, false},
+          {"Command3", kCommand3, ControlKind::Button, "Get Data", 240, 2280, 1095, 735, Align::Center, kDefault, false},
+          {"Text3", kText3, ControlKind::TextBox, "", 3600, 2400, 2535, 735, Align::Center, kDisplay, false},
+          {"Text4", kText4, ControlKind::TextBox, "", 3600, 3360, 2535, 615, Align::Center, kDisplay, false},
+          {"Text5", kText5, ControlKind::TextBox, "", 4080, 1080, 3015, 735, Align::Center, kDisplay, false},
+          {"Command4", kCommand4, ControlKind::Button, "Set Rig", 1920, 2280, 1095, 855, Align::Center, kDefault, false},
+          {"Text6", kText6, ControlKind::TextBox, "", 4320, 120, 1575, 855, Align::Left, kDefault, false},
+          {"Text8", kText8, ControlKind::TextBox, "Enter Az", 6000, 120, 735, 375, Align::Left, kDefault, false},
+          {"Text9", kText9, ControlKind::TextBox, "Freq", 6360, 1920, 615, 375, Align::Left, kDefault, false},
+          {"Text10", kText10, ControlKind::TextBox, "Bearing", 6360, 2640, 735, 375, Align::Left, kDefault, false},
+          {"Text11", kText11, ControlKind::TextBox, "Band", 6360, 3600, 735, 375, Align::Left, kDefault, false},
+          {"Label1", kLabel1, ControlKind::Label, "In", 480, 840, 495, 375, Align::Center, kLabel, false},
+          {"Label2", kLabel2, ControlKind::Label, "Out", 480, 1560, 615, 375, Align::Center, kLabel, false},
+      }};
+  return layout;
+}
+
+}  // namespace console
