@@ -1,1 +1,355 @@
+// The conversation with the logger, against a fake logger that records every call.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fake_logger.h"
+#include "feed/failure.h"
+#include "feed/logger_link.h"
+
+namespace {
+
+using feed::LinkDialect;
+using station_test::Arg;
+using station_test::ArgKind;
+using station_test::FakeLogger;
+using station_test::Passing;
+using station_test::RecordedCall;
+
+using Calls = std::vector<std::string>;
+
+const std::string kFind = "GetActiveObject(writelog.document)";
+const std::string kVanticEntry = "document#1.GetEntry(Int16&)";
+const std::string kOstrelEntry = "document#1.getentry(Empty&)";
+const std::string kLogFrequency = "entry#1.getlogfrequency(Int16&, Double&, Double&, Int16&)";
+const std::string kBand = "entry#1.getband()";
+const std::string kBearing = "entry#1.getantennaazimuth()";
+
+// One window's side of the link: its two references and its exchange variables.
+struct Window {
+  explicit Window(LinkDialect dialect) : link(dialect, logger, objects, exchange) {}
+
+  FakeLogger logger;
+  feed::LoggerObjects objects;
+  feed::LoggerExchange exchange;
+  double freqflo3 = 0;
+  feed::LoggerLink link;
+};
+
+struct SequenceCase {
+  const char* name;
+  LinkDialect dialect;
+  std::function<void(Window&)> run;
+  Calls expected;
+};
+
+TEST(LoggerLink, EachOperationSendsItsNamesKindsAndPassingInOrder) {
+  const std::vector<SequenceCase> cases = {
+      {"Vantic binding", LinkDialect::Vantic, [](Window& w) { w.link.BindLogger(); },
+       {kFind, kVanticEntry}},
+      {"Ostrel binding", LinkDialect::Ostrel, [](Window& w) { w.link.BindLogger(); },
+       {kFind, kOstrelEntry}},
+      {"frequencies", LinkDialect::Vantic,
+       [](Window& w) {
+         w.link.BindLogger();
+         w.link.ReadLogFrequency();
+       },
+       {kFind, kVanticEntry, kLogFrequency}},
+      {"band", LinkDialect::Vantic,
+       [](Window& w) {
+         w.link.BindLogger();
+         w.link.ReadBand();
+       },
+       {kFind, kVanticEntry, kBand}},
+      {"bearing", LinkDialect::Ostrel,
+       [](Window& w) {
+         w.link.BindLogger();
+         w.link.ReadBearing();
+       },
+       {kFind, kOstrelEntry, kBearing}},
+      {"azimuth push", LinkDialect::Ostrel,
+       [](Window& w) {
+         w.link.BindLogger();
+         w.link.PushAzimuth(123.5);
+       },
+       {kFind, kOstrelEntry, "entry#1.SetAntennaAzimuth(Double)"}},
+      {"frequency push", LinkDialect::Vantic,
+       [](Window& w) {
+         w.link.BindLogger();
+         w.link.PushLogFrequency(w.freqflo3);
+       },
+       {kFind, kVanticEntry, "entry#1.SetLogFrequencyEx(Int16, Double&, Double&, Int16)"}},
+      {"Vantic refresh", LinkDialect::Vantic,
+       [](Window& w) {
+         w.link.BindLogger();
+         w.link.RefreshFromLogger();
+       },
+       {kFind, kVanticEntry, kLogFrequency, kBand}},
+      {"Ostrel refresh", LinkDialect::Ostrel,
+       [](Window& w) {
+         w.link.BindLogger();
+         w.link.RefreshFromLogger();
+       },
+       {kFind, kOstrelEntry, kLogFrequency, kBearing, kBand}},
+      {"a second binding serves the later calls", LinkDialect::Vantic,
+       [](Window& w) {
+         w.link.BindLogger();
+         w.link.BindLogger();
+         w.link.ReadBand();
+       },
+       {kFind, kVanticEntry, kFind, "document#2.GetEntry(Int16&)", "entry#2.getband()"}},
+  };
+  for (const SequenceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w(c.dialect);
+    c.run(w);
+    EXPECT_EQ(w.logger.Shapes(), c.expected);
+  }
+}
+
+TEST(LoggerLink, ValuesPassedByValueArriveAsGiven) {
+  Window ostrel(LinkDialect::Ostrel);
+  ostrel.link.BindLogger();
+  ostrel.link.PushAzimuth(123.5);
+  EXPECT_EQ(ostrel.logger.calls.back().args.at(0).value, 123.5);
+
+  Window vantic(LinkDialect::Vantic);
+  vantic.link.BindLogger();
+  vantic.freqflo3 = 2304100;
+  vantic.link.PushLogFrequency(vantic.freqflo3);
+  const RecordedCall& push = vantic.logger.calls.back();
+  ASSERT_EQ(push.args.size(), 4u);
+  EXPECT_EQ(push.args[0].value, 0);
+  EXPECT_EQ(push.args[1].value, 2304100);
+  EXPECT_EQ(push.args[2].value, 2304100);
+  EXPECT_EQ(push.args[3].value, 0);
+}
+
+TEST(LoggerLink, WhatTheLoggerWritesIntoTheFrequencyArgumentsLandsInTheWindow) {
+  Window w(LinkDialect::Vantic);
+  w.logger.Entry("getlogfrequency").write = [](std::vector<Arg>& args) {
+    *args[0].int16_ref = 3;
+    *args[1].double_ref = 1410025.5;
+    *args[2].double_ref = 1410030;
+    *args[3].int16_ref = 1;
+  };
+  w.link.BindLogger();
+  w.link.ReadLogFrequency();
+  EXPECT_EQ(w.exchange.mode, 3);
+  EXPECT_EQ(w.exchange.rx, 1410025.5);
+  EXPECT_EQ(w.exchange.Tx, 1410030);
+  EXPECT_EQ(w.exchange.split, 1);
+
+  // The next call hands the logger the window's own variables, holding what it wrote last.
+  w.logger.Entry("getlogfrequency").write = nullptr;
+  w.link.ReadLogFrequency();
+  const RecordedCall& again = w.logger.calls.back();
+  ASSERT_EQ(again.args.size(), 4u);
+  EXPECT_EQ(again.args[0].where, &w.exchange.mode);
+  EXPECT_EQ(again.args[1].where, &w.exchange.rx);
+  EXPECT_EQ(again.args[2].where, &w.exchange.Tx);
+  EXPECT_EQ(again.args[3].where, &w.exchange.split);
+  EXPECT_EQ(again.args[0].value, 3);
+  EXPECT_EQ(again.args[1].value, 1410025.5);
+  EXPECT_EQ(again.args[2].value, 1410030);
+  EXPECT_EQ(again.args[3].value, 1);
+}
+
+TEST(LoggerLink, ARadioSelectorChangedByTheLoggerIsPassedAtTheNextBinding) {
+  Window w(LinkDialect::Vantic);
+  w.exchange.radio = 1;
+  w.logger.Document("GetEntry").write = [](std::vector<Arg>& args) { *args[0].int16_ref = 2; };
+  w.link.BindLogger();
+  EXPECT_EQ(w.exchange.radio, 2);
+  w.link.BindLogger();
+  ASSERT_EQ(w.logger.calls.size(), 4u);
+  EXPECT_EQ(w.logger.calls[1].args.at(0).value, 1);
+  EXPECT_EQ(w.logger.calls[3].args.at(0).value, 2);
+  EXPECT_EQ(w.logger.calls[3].args.at(0).where, &w.exchange.radio);
+}
+
+TEST(LoggerLink, AFrequencyWrittenBackByTheLoggerLandsInTheVariablePushed) {
+  Window w(LinkDialect::Vantic);
+  w.logger.Entry("SetLogFrequencyEx").write = [](std::vector<Arg>& args) {
+    *args[1].double_ref = 2304100.5;
+  };
+  w.link.BindLogger();
+  w.freqflo3 = 2304100;
+  w.link.PushLogFrequency(w.freqflo3);
+  EXPECT_EQ(w.freqflo3, 2304100.5);
+  // Both frequency positions are the one variable.
+  const RecordedCall& push = w.logger.calls.back();
+  EXPECT_EQ(push.args.at(1).where, &w.freqflo3);
+  EXPECT_EQ(push.args.at(2).where, &w.freqflo3);
+}
+
+TEST(LoggerLink, WhatTheLoggerPutsIntoOstrelsEmptySelectorIsDropped) {
+  Window w(LinkDialect::Ostrel);
+  w.exchange = {5, 14025, 14030, 1, 6, 90, 1};
+  const feed::LoggerExchange before = w.exchange;
+  w.logger.Document("getentry").write = [](std::vector<Arg>& args) {
+    args[0].kind = ArgKind::Double;
+    args[0].double_value = 7;
+    args[0].int16_value = 7;
+  };
+  w.link.BindLogger();
+  w.link.BindLogger();
+  ASSERT_EQ(w.logger.calls.size(), 4u);
+  // Each binding passes a fresh empty value, not the one the logger filled.
+  for (const RecordedCall* call : {&w.logger.calls[1], &w.logger.calls[3]}) {
+    ASSERT_EQ(call->args.size(), 1u);
+    EXPECT_EQ(call->args[0].kind, ArgKind::Empty);
+    EXPECT_EQ(call->args[0].passing, Passing::ByReference);
+    EXPECT_EQ(call->args[0].value, 0);
+    EXPECT_EQ(call->args[0].where, nullptr);
+  }
+  EXPECT_EQ(w.exchange.mode, before.mode);
+  EXPECT_EQ(w.exchange.rx, before.rx);
+  EXPECT_EQ(w.exchange.Tx, before.Tx);
+  EXPECT_EQ(w.exchange.split, before.split);
+  EXPECT_EQ(w.exchange.band, before.band);
+  EXPECT_EQ(w.exchange.bearing, before.bearing);
+  EXPECT_EQ(w.exchange.radio, before.radio);
+  EXPECT_NE(w.objects.entry, nullptr);
+}
+
+struct AnswerCase {
+  LinkDialect dialect;  // Vantic reads the band, Ostrel the bearing
+  std::optional<double> answer;
+  std::optional<std::int16_t> expected;  // nullopt: a failure
+};
+
+TEST(LoggerLink, BandAndBearingAnswersRoundHalfToEvenInto16Bits) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<AnswerCase> cases = {
+      {LinkDialect::Vantic, 6.5, 6},
+      {LinkDialect::Vantic, 7.5, 8},
+      {LinkDialect::Vantic, -6.5, -6},
+      {LinkDialect::Vantic, 32767, 32767},
+      {LinkDialect::Vantic, -32768.5, -32768},
+      {LinkDialect::Vantic, 32767.5, std::nullopt},
+      {LinkDialect::Vantic, 40000, std::nullopt},
+      {LinkDialect::Vantic, nan, std::nullopt},
+      {LinkDialect::Vantic, std::nullopt, std::nullopt},
+      {LinkDialect::Ostrel, 359.5, 360},
+      {LinkDialect::Ostrel, 40000, std::nullopt},
+      {LinkDialect::Ostrel, std::nullopt, std::nullopt},
+  };
+  for (const AnswerCase& c : cases) {
+    const bool band = c.dialect == LinkDialect::Vantic;
+    const char* method = band ? "getband" : "getantennaazimuth";
+    SCOPED_TRACE(std::string(method) + " answering " +
+                 (c.answer ? testing::PrintToString(*c.answer) : "no number"));
+    Window w(c.dialect);
+    w.exchange.band = 99;
+    w.exchange.bearing = 99;
+    w.logger.Answer(method, c.answer);
+    w.link.BindLogger();
+    auto read = [&] { band ? w.link.ReadBand() : w.link.ReadBearing(); };
+    const std::int16_t& target = band ? w.exchange.band : w.exchange.bearing;
+    if (c.expected) {
+      EXPECT_NO_THROW(read());
+      EXPECT_EQ(target, *c.expected);
+    } else {
+      EXPECT_THROW(read(), feed::IntegerOverflow);
+      EXPECT_EQ(target, 99);
+    }
+  }
+}
+
+TEST(LoggerLink, AGetEntryAnswerThatIsNoObjectIsAFailure) {
+  Window w(LinkDialect::Vantic);
+  w.logger.Document("GetEntry").answers_object = false;
+  w.logger.Document("GetEntry").number = 0;
+  w.logger.Document("GetEntry").description = "Integer 0";
+  EXPECT_THROW(w.link.BindLogger(), feed::Failure);
+  EXPECT_EQ(w.logger.Shapes(), (Calls{kFind, kVanticEntry}));
+}
+
+TEST(LoggerLink, NoRunningLoggerFailsTheBindingBeforeAnyCall) {
+  Window w(LinkDialect::Ostrel);
+  w.logger.running = false;
+  try {
+    w.link.BindLogger();
+    ADD_FAILURE() << "bound without a running logger";
+  } catch (const feed::Failure& e) {
+    EXPECT_EQ(std::string(e.what()), "no running object is registered as writelog.document");
+  }
+  EXPECT_EQ(w.logger.Shapes(), (Calls{kFind}));
+}
+
+TEST(LoggerLink, CallsBeforeAnyBindingFail) {
+  Window w(LinkDialect::Vantic);
+  EXPECT_THROW(w.link.ReadBand(), feed::Failure);
+  EXPECT_THROW(w.link.RefreshFromLogger(), feed::Failure);
+  EXPECT_TRUE(w.logger.calls.empty());
+}
+
+struct AbandonCase {
+  LinkDialect dialect;
+  const char* failing;  // the method that fails
+  bool with_overflow;   // fails by answering a value too large instead
+  Calls expected;       // after the binding
+};
+
+TEST(LoggerLink, AFailureInTheRefreshAbandonsTheRestOfIt) {
+  const std::vector<AbandonCase> cases = {
+      {LinkDialect::Vantic, "getlogfrequency", false, {kLogFrequency}},
+      {LinkDialect::Ostrel, "getlogfrequency", false, {kLogFrequency}},
+      {LinkDialect::Ostrel, "getantennaazimuth", false, {kLogFrequency, kBearing}},
+      {LinkDialect::Ostrel, "getantennaazimuth", true, {kLogFrequency, kBearing}},
+  };
+  for (const AbandonCase& c : cases) {
+    SCOPED_TRACE(std::string(c.failing) + (c.with_overflow ? " answering 40000" : " failing"));
+    Window w(c.dialect);
+    w.exchange.band = 99;
+    w.link.BindLogger();
+    if (c.with_overflow) {
+      w.logger.Answer(c.failing, 40000);
+    } else {
+      w.logger.Entry(c.failing).fails = true;
+    }
+    EXPECT_THROW(w.link.RefreshFromLogger(), feed::Failure);
+    const Calls all = w.logger.Shapes();
+    const Calls after(all.begin() + 2, all.end());
+    EXPECT_EQ(after, c.expected);
+    EXPECT_EQ(w.exchange.band, 99);
+  }
+}
+
+TEST(LoggerLink, EachBindingReplacesBothReferencesAndReleasesTheOldOnes) {
+  for (LinkDialect dialect : {LinkDialect::Vantic, LinkDialect::Ostrel}) {
+    SCOPED_TRACE(dialect == LinkDialect::Vantic ? "Vantic" : "Ostrel");
+    Window w(dialect);
+    w.link.BindLogger();
+    ASSERT_EQ(w.logger.documents.size(), 1u);
+    ASSERT_EQ(w.logger.entries.size(), 1u);
+    EXPECT_EQ(w.logger.documents[0].use_count(), 1);  // the window's reference only
+    EXPECT_EQ(w.logger.entries[0].use_count(), 1);
+
+    // By the second GetEntry the first document is released, the first entry not yet.
+    bool checked = false;
+    w.logger.on_call = [&](const RecordedCall& call) {
+      if (call.object != "document#2") return;
+      checked = true;
+      EXPECT_TRUE(w.logger.documents[0].expired());
+      EXPECT_FALSE(w.logger.entries[0].expired());
+    };
+    w.link.BindLogger();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(w.logger.documents[0].expired());
+    EXPECT_TRUE(w.logger.entries[0].expired());
+    EXPECT_EQ(w.objects.document, w.logger.documents.at(1).lock());
+    EXPECT_EQ(w.objects.entry, w.logger.entries.at(1).lock());
+    EXPECT_EQ(w.logger.documents[1].use_count(), 1);
+    EXPECT_EQ(w.logger.entries[1].use_count(), 1);
+  }
+}
+
+}  // namespace

@@ -1,1 +1,308 @@
+// The poll of the frequency file: change detection, the order of the host calls in a cycle, and
+// the retry rule under failures of every host call.
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fake_host.h"
+#include "feed/poll_loop.h"
+
+namespace {
+
+using station_test::FakeHost;
+using station_test::Handover;
+using station_test::Reading;
+using station_test::RecordingHandler;
+using station_test::RunUntilStopped;
+using station_test::StopLoop;
+using station_test::Visible;
+
+using Journal = std::vector<std::string>;
+
+const std::string kOpen = "Open(ft1000file)";
+const std::string kSleep = "Sleep(250)";
+
+// The host calls of one successful read of `text`, open to close.
+Journal ReadOps(const std::string& text) {
+  Journal ops{kOpen};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    ops.push_back("AtEnd");
+    ops.push_back("Read");
+  }
+  ops.push_back("AtEnd");
+  ops.push_back("Close");
+  return ops;
+}
+
+Journal Join(std::initializer_list<Journal> parts) {
+  Journal all;
+  for (const Journal& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// One loop over a script of readings, as the window runs it: freqold empty, freqflo 0.
+struct Station {
+  explicit Station(std::vector<Reading> readings,
+                   std::vector<std::string> handler_steps = {"show"})
+      : host(std::move(readings)), handler(state, host, std::move(handler_steps)),
+        loop(host, state, handler) {}
+
+  FakeHost host;
+  feed::FeedState state;
+  RecordingHandler handler;
+  feed::PollLoop loop;
+};
+
+struct ChangeCase {
+  const char* name;
+  std::vector<Reading> readings;
+  std::vector<Handover> expected;
+};
+
+TEST(PollLoopChanges, HandsOverExactlyTheReadingsThatDifferFromTheLastChange) {
+  const std::vector<ChangeCase> cases = {
+      {"first reading is a change", {"2810000"}, {{"2810000", "2810000", 2810000}}},
+      {"same text rewritten is no change",
+       {"2810000", "2810000", "2810000"},
+       {{"2810000", "2810000", 2810000}}},
+      {"another line end is a change with the same value",
+       {"2810000", "2810000\r\n"},
+       {{"2810000", "2810000", 2810000}, {"2810000\r", "2810000\r\n", 2810000}}},
+      {"eight digits and a line end are cut to the digits",
+       {"14425000\r\n"},
+       {{"14425000", "14425000\r\n", 14425000}}},
+      {"nine digits: compared whole, parsed from the first eight",
+       {"144250000", "144250001"},
+       {{"14425000", "144250000", 14425000}, {"14425000", "144250001", 14425000}}},
+      {"appended lines are changes, the first line still gives the value",
+       {"2810000\r\n", "2810000\r\n2820000\r\n"},
+       {{"2810000\r", "2810000\r\n", 2810000},
+        {"2810000\r", "2810000\r\n2820000\r\n", 2810000}}},
+      {"blanks between digits change the text, not the value",
+       {"2810000", "28 10000"},
+       {{"2810000", "2810000", 2810000}, {"28 10000", "28 10000", 2810000}}},
+      {"emptied file hands over 0, then the old text is a change again",
+       {"2810000", "", "2810000"},
+       {{"2810000", "2810000", 2810000}, {"", "", 0}, {"2810000", "2810000", 2810000}}},
+      {"text without digits hands over 0", {"2810000", "abc"},
+       {{"2810000", "2810000", 2810000}, {"abc", "abc", 0}}},
+      {"empty file at start is no change", {"", "", ""}, {}},
+      {"absent file is retried and hands nothing over", {std::nullopt, std::nullopt}, {}},
+      {"file appearing later is handed over at the retried open",
+       {std::nullopt, std::nullopt, "2810000"},
+       {{"2810000", "2810000", 2810000}}},
+      {"file back with its old text is no change",
+       {"2810000", std::nullopt, "2810000"},
+       {{"2810000", "2810000", 2810000}}},
+      {"file back with another text is a change",
+       {"2810000", std::nullopt, "2820000"},
+       {{"2810000", "2810000", 2810000}, {"2820000", "2820000", 2820000}}},
+      {"a reading too large for a double is handed over once as 0, reading goes on",
+       {"1E999", "1E999", "2810000"},
+       {{"1E999", "1E999", 0}, {"2810000", "2810000", 2810000}}},
+  };
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Station s(c.readings);
+    RunUntilStopped(s.loop);
+    EXPECT_EQ(s.handler.handovers(), c.expected);
+    if (c.expected.empty()) {
+      EXPECT_EQ(s.state.freqold, "");
+      EXPECT_EQ(s.state.freqflo, 0);
+    } else {
+      EXPECT_EQ(s.state.freqold, c.expected.back().freqold);
+      EXPECT_EQ(s.state.freqflo, c.expected.back().freqflo);
+    }
+    EXPECT_FALSE(s.host.file_open());
+  }
+}
+
+TEST(PollLoopCycle, YieldsSleepsThenReadsTheWholeFileAndHandsOverAfterTheClose) {
+  Station s({"28", "28"});
+  RunUntilStopped(s.loop);
+  const Journal expected = Join({{"Yield", kSleep}, ReadOps("28"), {"handler show"},
+                                 {"Yield", kSleep}, ReadOps("28"),  // no change: no handler
+                                 {"Yield", kSleep, kOpen}});
+  EXPECT_EQ(s.host.journal(), expected);
+}
+
+TEST(PollLoopCycle, ButtonsInTheCycleYieldSeeAClosedFileAnEmptyReadingAndTheLastValue) {
+  Station s({"2810000", std::nullopt, "2820000"});
+  struct Seen {
+    bool open;
+    std::string freq;
+    double freqflo;
+  };
+  std::vector<Seen> seen;
+  s.host.OnYield([&] { seen.push_back({s.host.file_open(), s.state.freq, s.state.freqflo}); });
+  RunUntilStopped(s.loop);
+  // Yields: cycle 1, cycle 2, the retry wait of the failed open, cycle 3.
+  ASSERT_EQ(seen.size(), 4u);
+  const double values[] = {0, 2810000, 2810000, 2820000};
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE("yield " + std::to_string(i + 1));
+    EXPECT_FALSE(seen[i].open);
+    EXPECT_EQ(seen[i].freq, "");
+    EXPECT_EQ(seen[i].freqflo, values[i]);
+  }
+}
+
+TEST(PollLoopRetry, AFailedReadWaitsWithTheFileOpenAndTheCharactersReadSoFar) {
+  Station s({"2810000"});
+  // Calls: Yield, Sleep, Open, then AtEnd/Read pairs; call 9 reads the third character.
+  s.host.FailCall(9);
+  struct Seen {
+    bool open;
+    std::string freq;
+  };
+  std::vector<Seen> seen;
+  s.host.OnYield([&] { seen.push_back({s.host.file_open(), s.state.freq}); });
+  RunUntilStopped(s.loop);
+  ASSERT_EQ(seen.size(), 3u);  // cycle 1, the retry wait, cycle 2
+  EXPECT_TRUE(seen[1].open);
+  EXPECT_EQ(seen[1].freq, "28");
+  EXPECT_EQ(s.handler.handovers(), (std::vector<Handover>{{"2810000", "2810000", 2810000}}));
+}
+
+TEST(PollLoopRetry, AReadThatKeepsFailingIsRetriedAfterEveryWaitUntilItWorks) {
+  Station s({"28"});
+  s.host.FailNext("Read", 3);
+  RunUntilStopped(s.loop);
+  const Journal expected = {"Yield", kSleep, kOpen,  "AtEnd",  "Read!",          "Yield",
+                            kSleep,  "Read!", "Yield", kSleep, "Read!",          "Yield",
+                            kSleep,  "Read",  "AtEnd", "Read", "AtEnd",          "Close",
+                            "handler show",   "Yield", kSleep, kOpen};
+  EXPECT_EQ(s.host.journal(), expected);
+  EXPECT_EQ(s.handler.handovers(), (std::vector<Handover>{{"28", "28", 28}}));
+}
+
+// A failing host call is retried alone after one yield and one sleep, nothing before it runs
+// again, and what is handed over is exactly what a run without the failure hands over.
+TEST(PollLoopRetry, FailingAnyOneHostCallChangesNothingButAddsOneWait) {
+  const std::vector<Reading> readings = {"2810000\r\n", "2810000\r\n", std::nullopt,
+                                         "144250000",   "",           "2810000"};
+  const std::vector<std::string> steps = {"bind", "push"};
+  Station clean(readings, steps);
+  RunUntilStopped(clean.loop);
+  const std::vector<Handover> handovers = {{"2810000\r", "2810000\r\n", 2810000},
+                                           {"14425000", "144250000", 14425000},
+                                           {"", "", 0},
+                                           {"2810000", "2810000", 2810000}};
+  ASSERT_EQ(clean.handler.handovers(), handovers);
+  const Journal& base = clean.host.journal();
+  const int total_calls = clean.host.calls();
+
+  // Index in the journal of each host call (the journal also holds the handler's notes).
+  std::vector<std::size_t> call_index;
+  for (std::size_t i = 0; i < base.size(); ++i) {
+    if (base[i].rfind("handler ", 0) != 0) call_index.push_back(i);
+  }
+  ASSERT_EQ(call_index.size(), static_cast<std::size_t>(total_calls));
+
+  for (int n = 1; n <= total_calls; ++n) {
+    const std::size_t at = call_index[n - 1];
+    std::string failed = base[at];
+    if (failed.back() != '!') failed += '!';
+    SCOPED_TRACE("host call " + std::to_string(n) + ": " + base[at]);
+
+    Station s(readings, steps);
+    s.host.FailCall(n);
+    Journal expected(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(at));
+    expected.push_back(failed);
+    // The first cycle's yield and sleep come before the rule is in force; the yield and the
+    // sleep of a retry wait (here the one after the absent file) are never guarded.
+    const bool in_wait = (at >= 1 && base[at - 1].back() == '!') ||
+                         (at >= 2 && base[at - 2].back() == '!');
+    if (n <= 2 || in_wait) {
+      EXPECT_THROW(s.loop.Run(), std::runtime_error);
+      EXPECT_EQ(s.loop.RuleInForce(), n > 2);
+      EXPECT_EQ(s.host.journal(), expected);
+      continue;
+    }
+    RunUntilStopped(s.loop);
+    expected.push_back("Yield");
+    expected.push_back(kSleep);
+    expected.insert(expected.end(), base.begin() + static_cast<std::ptrdiff_t>(at), base.end());
+    EXPECT_EQ(s.host.journal(), expected);
+    EXPECT_EQ(s.handler.handovers(), handovers);
+  }
+}
+
+TEST(PollLoopRetry, AFailureInTheRetryWaitItselfIsNotRetried) {
+  // Fail a host call from the second cycle on, then the wait's yield or its sleep.
+  const std::vector<Reading> readings = {"28", "29"};
+  Station clean(readings);
+  RunUntilStopped(clean.loop);
+  const Journal& base = clean.host.journal();  // no handler note before the second cycle
+  const std::size_t second_cycle = 3 + ReadOps("28").size();
+  ASSERT_EQ(base[second_cycle], "Yield");
+
+  const std::vector<std::string> ops = {"Yield", kSleep, kOpen, "AtEnd", "Read", "Close"};
+  for (const std::string& op : ops) {
+    std::size_t at = second_cycle;
+    while (base[at] != op) ++at;
+    // Host call number at + 1, less the one handler note that precedes it in the journal.
+    const int n = static_cast<int>(at);
+    for (const std::string& wait_op : {std::string("Yield"), kSleep}) {
+      SCOPED_TRACE(op + " fails, then the wait's " + wait_op);
+      Station s(readings);
+      s.host.FailCall(n);
+      s.host.FailCall(n + (wait_op == "Yield" ? 1 : 2));
+      EXPECT_THROW(s.loop.Run(), std::runtime_error);
+      Journal expected(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(at));
+      expected.push_back(op + "!");
+      if (wait_op == kSleep) expected.push_back("Yield");
+      expected.push_back(wait_op + "!");
+      EXPECT_EQ(s.host.journal(), expected);
+    }
+  }
+}
+
+TEST(PollLoopRetry, AFailingHandlerStepIsRetriedAloneWithTheNewTextAlreadyKept) {
+  Station s({"2810000", "2810000"}, {"bind", "push", "show"});
+  s.handler.FailStep("push", 2);
+  RunUntilStopped(s.loop);
+  const Journal expected =
+      Join({{"Yield", kSleep}, ReadOps("2810000"),
+            {"handler bind", "handler push!", "Yield", kSleep, "handler push!", "Yield", kSleep,
+             "handler push", "handler show"},
+            {"Yield", kSleep}, ReadOps("2810000"), {"Yield", kSleep, kOpen}});
+  EXPECT_EQ(s.host.journal(), expected);
+  const std::vector<std::pair<std::string, std::string>> attempts = {
+      {"bind", "2810000"}, {"push", "2810000"}, {"push", "2810000"},
+      {"push", "2810000"}, {"show", "2810000"}};
+  EXPECT_EQ(s.handler.attempts(), attempts);
+  EXPECT_EQ(s.handler.handovers(), (std::vector<Handover>{{"2810000", "2810000", 2810000}}));
+}
+
+TEST(PollLoopRetry, AHandlerStepThatKeepsFailingHoldsTheLoopInItsWaits) {
+  Station s({"2810000", "2820000"}, {"push"});
+  s.handler.FailStep("push", 1000);
+  const int before_handler = 2 + static_cast<int>(ReadOps("2810000").size());
+  s.host.StopAtCall(before_handler + 2 * 10 + 1);  // after ten waits
+  RunUntilStopped(s.loop);
+  EXPECT_EQ(s.handler.attempts().size(), 11u);
+  EXPECT_EQ(s.handler.handovers().size(), 1u);  // the file is not read meanwhile
+  EXPECT_EQ(s.state.freqold, "2810000");
+}
+
+TEST(PollLoopRetry, FromTheSecondCycleOnTheRuleStaysInForce) {
+  Station s({"28", "28"});
+  EXPECT_FALSE(s.loop.RuleInForce());
+  s.loop.RunCycle();
+  EXPECT_TRUE(s.loop.RuleInForce());
+  s.host.FailCall(10);  // the second cycle's yield
+  s.host.FailCall(14);  // its sleep, after the wait and the retried yield
+  s.loop.RunCycle();
+  const Journal expected = Join({{"Yield", kSleep}, ReadOps("28"), {"handler show"},
+                                 {"Yield!", "Yield", kSleep, "Yield", kSleep + "!", "Yield",
+                                  kSleep, kSleep},
+                                 ReadOps("28")});
+  EXPECT_EQ(s.host.journal(), expected);
+}
+
+}  // namespace
