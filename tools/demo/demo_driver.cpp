@@ -1,0 +1,118 @@
+// Plays a short session at the station: the logger stand-in, Vantic and Ostrel in one folder,
+// a few readings on a few bands, an azimuth typed into Ostrel. Prints what the logger received.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "e2e_program.h"
+#include "standin_client.h"
+
+namespace {
+
+constexpr int kVanticText1 = 1001, kVanticText2 = 1002, kVanticQuit = 1101;
+constexpr int kOstrelText1 = 2001, kOstrelText2 = 2002, kOstrelText3 = 2003, kOstrelAzimuth = 2006;
+constexpr int kOstrelQuit = 2101, kOstrelSetRig = 2104;
+
+struct Reading {
+  short band;
+  const char* text;
+};
+
+// The pushed frequency of the journal's latest SetLogFrequencyEx line after `seen` lines.
+std::string NewPush(StandinClient& standin, std::size_t& seen) {
+  std::string pushed;
+  e2e::WaitUntil([&] {
+    std::vector<std::string> journal = standin.Journal();
+    for (std::size_t i = seen; i < journal.size(); ++i) {
+      if (journal[i].rfind("SetLogFrequencyEx(", 0) == 0) {
+        // SetLogFrequencyEx(I2 byval 0, R8 byref 2304100, ...
+        std::string line = journal[i];
+        std::size_t at = line.find("R8 byref ") + 9;
+        pushed = line.substr(at, line.find(',', at) - at);
+        seen = i + 1;
+        return true;
+      }
+    }
+    return false;
+  });
+  return pushed;
+}
+
+std::string Trim(std::string text) {
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: demo_driver STANDIN VANTIC OSTREL SCREENSHOT-DONE-FILE\n");
+    return 2;
+  }
+  CoInitialize(nullptr);
+  int status = 0;
+  try {
+    e2e::ScratchDir folder;
+    StandinClient standin(argv[1], L"--band 6 --rx 14074");
+    e2e::Program vantic(argv[2], folder.path(), L"Vantic Interface");
+    if (!vantic.WaitForWindow()) throw std::runtime_error("Vantic did not show its window");
+
+    std::printf("Vantic pushes, as the logger received them:\n");
+    const Reading readings[] = {{6, "2810000\r\n"}, {1, "2810055\r\n"}, {0, "2805000\r\n"},
+                                {9, "2700000\r\n"}, {3, "2699999\r\n"}};
+    std::size_t seen = standin.Journal().size();
+    for (const Reading& r : readings) {
+      standin.Set(L"band", r.band);
+      folder.WriteFrequency(r.text);
+      std::string pushed = NewPush(standin, seen);
+      vantic.WaitForText(kVanticText2, pushed);
+      std::printf("  band %2d  reading %-8s  pushed %s kHz   (In \"%s\", Out \"%s\")\n", r.band,
+                  Trim(r.text).c_str(), pushed.c_str(), vantic.Text(kVanticText1).c_str(),
+                  vantic.Text(kVanticText2).c_str());
+    }
+
+    e2e::Program ostrel(argv[3], folder.path(), L"Form1");
+    if (!ostrel.WaitForWindow()) throw std::runtime_error("Ostrel did not show its window");
+    ostrel.WaitForText(kOstrelText1, "2699999");
+    ostrel.SetText(kOstrelAzimuth, "270");
+    std::size_t before = standin.Journal().size();
+    ostrel.Click(kOstrelSetRig);
+    std::string received;
+    e2e::WaitUntil([&] {
+      std::vector<std::string> journal = standin.Journal();
+      for (std::size_t i = before; i < journal.size(); ++i) {
+        if (journal[i].rfind("SetAntennaAzimuth(", 0) == 0) received = journal[i];
+      }
+      return !received.empty();
+    });
+    ostrel.WaitForText(kOstrelText3, "270");
+    std::printf("Ostrel: In \"%s\", Out \"%s\"; azimuth 270 typed, Set Rig clicked\n",
+                ostrel.Text(kOstrelText1).c_str(), ostrel.Text(kOstrelText2).c_str());
+    std::printf("  the logger received: %s\n  bearing shown: %s\n", received.c_str(),
+                ostrel.Text(kOstrelText3).c_str());
+
+    std::printf("ready for the screenshot\n");
+    std::fflush(stdout);
+    e2e::WaitUntil([&] { return GetFileAttributesW(argv[4]) != INVALID_FILE_ATTRIBUTES; },
+                   std::chrono::seconds(60));
+
+    ostrel.Click(kOstrelQuit);
+    vantic.Click(kVanticQuit);
+    auto ostrel_exit = ostrel.WaitForExit();
+    auto vantic_exit = vantic.WaitForExit();
+    std::printf("QUIT: Vantic ended with %lu, Ostrel with %lu\n",
+                vantic_exit ? *vantic_exit : 999UL, ostrel_exit ? *ostrel_exit : 999UL);
+    standin.Quit();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "demo failed: %s\n", e.what());
+    status = 1;
+  }
+  CoUninitialize();
+  return status;
+}
