@@ -41,6 +41,31 @@ std::string NewPush(StandinClient& standin, std::size_t& seen) {
   return pushed;
 }
 
+// Places a window where the screenshot shows it beside the others.
+void Place(HWND window, int x, int y) {
+  SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND StandinWindow(DWORD process_id) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search{process_id, nullptr};
+  EnumWindows(
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        if (pid == s->pid && IsWindowVisible(hwnd)) {
+          s->found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 std::string Trim(std::string text) {
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
   return text;
@@ -62,6 +87,8 @@ int main() {
     StandinClient standin(argv[1], L"--band 6 --rx 14074");
     e2e::Program vantic(argv[2], folder.path(), L"Vantic Interface");
     if (!vantic.WaitForWindow()) throw std::runtime_error("Vantic did not show its window");
+    Place(StandinWindow(standin.ProcessId()), 20, 340);
+    Place(vantic.window(), 20, 20);
 
     std::printf("Vantic pushes, as the logger received them:\n");
     const Reading readings[] = {{6, "2810000\r\n"}, {1, "2810055\r\n"}, {0, "2805000\r\n"},
@@ -79,6 +106,7 @@ int main() {
 
     e2e::Program ostrel(argv[3], folder.path(), L"Form1");
     if (!ostrel.WaitForWindow()) throw std::runtime_error("Ostrel did not show its window");
+    Place(ostrel.window(), 340, 20);
     ostrel.WaitForText(kOstrelText1, "2699999");
     ostrel.SetText(kOstrelAzimuth, "270");
     std::size_t before = standin.Journal().size();
