@@ -1,0 +1,45 @@
+#pragma once
+// A station on one machine for a test: a scratch folder with ft1000file, the logger stand-in,
+// and the programs under test started in that folder.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e_program.h"
+#include "standin_client.h"
+
+namespace e2e {
+
+std::wstring StandinExe();
+std::wstring VanticExe();
+std::wstring OstrelExe();
+
+class StationTest : public ::testing::Test {
+ protected:
+  void TearDown() override;
+
+  StandinClient& StartStandin(const std::wstring& args = L"--band 6 --rx 14074");
+  void StopStandin();
+  // Starts a program in the scratch folder and waits for its window.
+  std::unique_ptr<Program> Start(const std::wstring& exe, const std::wstring& caption);
+  std::unique_ptr<Program> StartVantic() { return Start(VanticExe(), L"Vantic Interface"); }
+  std::unique_ptr<Program> StartOstrel() { return Start(OstrelExe(), L"Form1"); }
+
+  std::size_t JournalSize() { return standin->Journal().size(); }
+  std::vector<std::string> JournalSince(std::size_t mark);
+  // Waits until the journal holds `count` lines starting with `prefix` from `mark` on; returns
+  // the last of them, or "" when they did not come.
+  std::string WaitForCall(const std::string& prefix, std::size_t mark = 0, int count = 1,
+                          std::chrono::milliseconds deadline = std::chrono::seconds(15));
+  int CountCalls(const std::string& prefix, std::size_t mark = 0);
+
+  ScratchDir dir;
+  std::unique_ptr<StandinClient> standin;
+};
+
+// The journal as one text, for failure messages.
+std::string Dump(const std::vector<std::string>& lines);
+
+}  // namespace e2e
