@@ -1,0 +1,163 @@
+#include "platform/win/dispatch_object.h"
+
+#include <oleauto.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "feed/failure.h"
+#include "platform/win/system_text.h"
+#include "platform/win/text_convert.h"
+#include "platform/win/variant_description.h"
+
+namespace platform::win {
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+// The DISPPARAMS argument array: last argument first, as IDispatch wants it.
+class ArgumentBlock {
+ public:
+  explicit ArgumentBlock(std::vector<Arg>& args) : variants_(args.size()), empties_(args.size()) {
+    const std::size_t count = args.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      VariantInit(&empties_[i]);
+      Fill(args[i], empties_[i], variants_[count - 1 - i]);
+    }
+  }
+  ~ArgumentBlock() {
+    // Whatever the callee left in an empty by-reference argument is dropped here.
+    for (VARIANT& empty : empties_) VariantClear(&empty);
+  }
+  ArgumentBlock(const ArgumentBlock&) = delete;
+  ArgumentBlock& operator=(const ArgumentBlock&) = delete;
+
+  DISPPARAMS Params() {
+    return {variants_.empty() ? nullptr : variants_.data(), nullptr,
+            static_cast<UINT>(variants_.size()), 0};
+  }
+
+ private:
+  static void Fill(const Arg& arg, VARIANT& empty, VARIANT& out) {
+    VariantInit(&out);
+    const bool by_ref = arg.passing == Passing::ByReference;
+    switch (arg.kind) {
+      case ArgKind::Int16:
+        if (by_ref) {
+          if (arg.int16_ref == nullptr)
+            throw std::invalid_argument("by-reference Int16 without a variable");
+          V_VT(&out) = VT_BYREF | VT_I2;
+          V_I2REF(&out) = arg.int16_ref;
+        } else {
+          V_VT(&out) = VT_I2;
+          V_I2(&out) = arg.int16_value;
+        }
+        return;
+      case ArgKind::Double:
+        if (by_ref) {
+          if (arg.double_ref == nullptr)
+            throw std::invalid_argument("by-reference Double without a variable");
+          V_VT(&out) = VT_BYREF | VT_R8;
+          V_R8REF(&out) = arg.double_ref;
+        } else {
+          V_VT(&out) = VT_R8;
+          V_R8(&out) = arg.double_value;
+        }
+        return;
+      case ArgKind::Empty:
+        // By value it is simply an empty variant; by reference, one the callee may fill.
+        if (by_ref) {
+          V_VT(&out) = VT_BYREF | VT_VARIANT;
+          V_VARIANTREF(&out) = &empty;
+        }
+        return;
+    }
+  }
+
+  std::vector<VARIANT> variants_;
+  std::vector<VARIANT> empties_;
+};
+
+std::string ExceptionText(const std::string& name, EXCEPINFO& exception) {
+  if (exception.pfnDeferredFillIn != nullptr) exception.pfnDeferredFillIn(&exception);
+  // A server gives either an HRESULT or its own error number, never both.
+  const HRESULT code = exception.scode != 0 ? exception.scode : DISP_E_EXCEPTION;
+  std::string description;
+  if (exception.bstrDescription != nullptr) {
+    description = Narrow(exception.bstrDescription, SysStringLen(exception.bstrDescription));
+  }
+  SysFreeString(exception.bstrSource);
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrHelpFile);
+  if (description.empty() && exception.wCode != 0) {
+    description = "its error number " + std::to_string(exception.wCode);
+  }
+  if (description.empty()) description = SystemText(static_cast<unsigned long>(code));
+  return "The logger refused the call " + name + ": " + description + " (" +
+         ErrorCodeText(static_cast<unsigned long>(code)) + ")";
+}
+
+CallResult ToCallResult(VARIANT& answer) {
+  CallResult result;
+  result.description = DescribeVariant(answer);
+  VARIANT value;
+  VariantInit(&value);
+  VariantCopyInd(&value, &answer);
+  VariantClear(&answer);
+
+  ComPtr<IDispatch> object;
+  if (V_VT(&value) == VT_DISPATCH && V_DISPATCH(&value) != nullptr) {
+    object = V_DISPATCH(&value);
+  } else if (V_VT(&value) == VT_UNKNOWN && V_UNKNOWN(&value) != nullptr) {
+    V_UNKNOWN(&value)->QueryInterface(IID_PPV_ARGS(&object));
+  }
+  if (object) {
+    result.object = std::make_shared<DispatchObject>(std::move(object));
+  } else if (V_VT(&value) != VT_DISPATCH && V_VT(&value) != VT_UNKNOWN) {
+    // Never for an object: reading its default value would be another call to the server.
+    VARIANT number;
+    VariantInit(&number);
+    if (SUCCEEDED(VariantChangeType(&number, &value, 0, VT_R8))) result.number = V_R8(&number);
+    VariantClear(&number);
+  }
+  VariantClear(&value);
+  return result;
+}
+
+}  // namespace
+
+CallResult DispatchObject::Call(const std::string& name, std::vector<Arg>& args) {
+  if (!object_) throw feed::Failure("The call " + name + " has no object to go to.");
+  std::wstring wide_name = Widen(name);
+  LPOLESTR names[] = {wide_name.data()};
+  DISPID id = DISPID_UNKNOWN;
+  HRESULT hr = object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  if (FAILED(hr)) {
+    throw feed::Failure("The logger does not know the call \"" + name +
+                        "\": " + SystemText(static_cast<unsigned long>(hr)) + " (" +
+                        ErrorCodeText(static_cast<unsigned long>(hr)) + ")");
+  }
+
+  ArgumentBlock block(args);
+  DISPPARAMS params = block.Params();
+  VARIANT answer;
+  VariantInit(&answer);
+  EXCEPINFO exception{};
+  UINT argument_error = 0;
+  hr = object_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                       &params, &answer, &exception, &argument_error);
+  if (hr == DISP_E_EXCEPTION) {
+    VariantClear(&answer);
+    throw feed::Failure(ExceptionText(name, exception));
+  }
+  if (FAILED(hr)) {
+    VariantClear(&answer);
+    throw feed::Failure("The logger refused the call " + name + ": " +
+                        SystemText(static_cast<unsigned long>(hr)) + " (" +
+                        ErrorCodeText(static_cast<unsigned long>(hr)) + ")");
+  }
+  return ToCallResult(answer);
+}
+
+}  // namespace platform::win

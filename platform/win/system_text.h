@@ -1,0 +1,13 @@
+#pragma once
+// The system's own words for an error code (a Win32 error or an HRESULT).
+#include <string>
+
+namespace platform::win {
+
+// FormatMessage's text without its trailing line break; a fallback when the system has none.
+std::string SystemText(unsigned long code);
+
+// "error 0x800401E3": the code as the documentation and search engines spell it.
+std::string ErrorCodeText(unsigned long code);
+
+}  // namespace platform::win

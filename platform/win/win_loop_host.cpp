@@ -1,0 +1,25 @@
+#include "platform/win/win_loop_host.h"
+
+#include "platform/win/windows_api.h"
+
+namespace platform::win {
+
+void WinLoopHost::Yield() {
+  {
+    HandlerGate::PumpScope pump(form_.Gate());
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      HWND window = form_.Handle();
+      if (window != nullptr && IsDialogMessageW(window, &message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  form_.Gate().RunDeferred();
+}
+
+void WinLoopHost::Sleep(unsigned milliseconds) { ::Sleep(milliseconds); }
+
+void WinLoopHost::EndProcess(int exit_code) { ExitProcess(static_cast<UINT>(exit_code)); }
+
+}  // namespace platform::win
