@@ -1,0 +1,151 @@
+// logger_standin.exe [--journal PATH] [--band N] [--rx X]
+//
+// Plays the station's logging program for tests and demos: announces a
+// "writelog.document" automation object in the running object table,
+// answers the logger calls our programs make, journals every one of them,
+// and lets tests script its answers through the Standin* methods.
+
+#include "document.h"
+#include "registration.h"
+#include "station.h"
+#include "window.h"
+
+#include <windows.h>
+#include <ole2.h>
+#include <oleauto.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Options {
+    std::wstring journalPath;
+    short band = 6;
+    double rx = 0;
+    bool haveRx = false;
+};
+
+bool RunningUnderWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Under Wine a script naturally hands us "/tmp/journal.txt"; Wine's Z:
+// drive is the Unix root.
+std::wstring HostPath(const std::wstring& path) {
+    if (path.size() > 1 && path[0] == L'/' && path[1] != L'/' && RunningUnderWine())
+        return L"Z:" + path;
+    return path;
+}
+
+bool ParseNumber(const wchar_t* text, double* out) {
+    wchar_t* end = nullptr;
+    *out = std::wcstod(text, &end);
+    return end != text && *end == L'\0';
+}
+
+bool ParseOptions(int argc, wchar_t** argv, Options* o, std::wstring* error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring arg = argv[i];
+        if (i + 1 >= argc) {
+            *error = L"missing value after " + arg;
+            return false;
+        }
+        const wchar_t* value = argv[++i];
+        double number = 0;
+        if (arg == L"--journal") {
+            o->journalPath = HostPath(value);
+        } else if (arg == L"--band") {
+            if (!ParseNumber(value, &number) || number != static_cast<short>(number)) {
+                *error = L"--band wants a whole number, not " + std::wstring(value);
+                return false;
+            }
+            o->band = static_cast<short>(number);
+        } else if (arg == L"--rx") {
+            if (!ParseNumber(value, &number)) {
+                *error = L"--rx wants a number, not " + std::wstring(value);
+                return false;
+            }
+            o->rx = number;
+            o->haveRx = true;
+        } else {
+            *error = L"unknown option " + arg;
+            return false;
+        }
+    }
+    return true;
+}
+
+int Fail(const std::wstring& message) {
+    std::fwprintf(stderr, L"logger_standin: %ls\n", message.c_str());
+    std::fflush(stderr);
+    return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    Options options;
+    std::wstring error;
+    if (!ParseOptions(argc, argv, &options, &error))
+        return Fail(error + L"\nusage: logger_standin.exe [--journal PATH] [--band N] [--rx X]");
+
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+        return Fail(L"CoInitializeEx failed");
+
+    int rc = 0;
+    {
+        auto station = std::make_shared<standin::Station>();
+        station->state.band = standin::Variant::I2(options.band);
+        if (options.haveRx) {
+            // An idle logger shows one frequency for both sides.
+            station->state.rx = options.rx;
+            station->state.tx = options.rx;
+        }
+        if (!options.journalPath.empty() && !station->journal.OpenFile(options.journalPath)) {
+            CoUninitialize();
+            return Fail(L"cannot open journal " + options.journalPath);
+        }
+
+        const std::wstring regError = standin::RegisterProgId();
+        if (!regError.empty()) {
+            CoUninitialize();
+            return Fail(regError);
+        }
+
+        standin::StandinWindow window;
+        const bool haveWindow = window.Create(GetModuleHandleW(nullptr));
+        station->onChange = [&window, station_ = station.get()] { window.Refresh(*station_); };
+        station->onQuit = [&window, haveWindow] {
+            if (haveWindow)
+                window.Close();
+            else
+                PostQuitMessage(0);
+        };
+        window.Refresh(*station);
+
+        auto* document = new standin::Document(station);
+        DWORD cookie = 0;
+        const HRESULT hr = RegisterActiveObject(document, standin::kStandinClsid,
+                                                ACTIVEOBJECT_STRONG, &cookie);
+        if (FAILED(hr)) {
+            rc = Fail(L"RegisterActiveObject failed");
+        } else {
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            RevokeActiveObject(cookie, nullptr);
+        }
+        station->onChange = nullptr;
+        station->onQuit = nullptr;
+        document->Disconnect();
+        document->Release();
+    }
+    CoUninitialize();
+    return rc;
+}
