@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Native figures of the poll loop core: builds tests/bench (RelWithDebInfo, into build/bench) and
+# prints a table of instructions per poll cycle (callgrind), processor time per cycle for files
+# of 10 B to 16 MiB, and the peak resident memory. Prints figures only; nothing passes or fails
+# on them.
+#   bash tools/bench_native.sh
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+DIR=$ROOT/build/bench
+BENCH=$DIR/poll_cycle_bench
+
+cmake -S "$ROOT/tests/bench" -B "$DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$DIR" -j"$(nproc 2>/dev/null || echo 2)" >/dev/null
+
+# Instructions callgrind counts for the whole run of N cycles.
+instructions() {  # cycles, bench arguments...
+  local cycles=$1; shift
+  local out=$DIR/callgrind.$cycles.$$.out
+  valgrind --tool=callgrind --callgrind-out-file="$out" "$BENCH" --cycles "$cycles" "$@" \
+    >/dev/null 2>"$DIR/callgrind.log"
+  awk '/^summary:/ { print $2; found = 1; exit } END { if (!found) exit 1 }' "$out"
+  rm -f "$out"
+}
+
+# Instructions per cycle: the difference of 11000 and 1000 cycles over 10000, start-up cancels.
+per_cycle() {  # label, bench arguments...
+  local label=$1; shift
+  local few many
+  few=$(instructions 1000 "$@")
+  many=$(instructions 11000 "$@")
+  awk -v label="$label" -v few="$few" -v many="$many" 'BEGIN {
+    printf "%s\t%.1f\tcallgrind Ir, (%d - %d) / 10000 cycles\n", label, (many - few) / 10000, many, few
+  }'
+}
+
+{
+  printf 'figure\tvalue\thow measured\n'
+  if command -v valgrind >/dev/null; then
+    per_cycle "instructions per cycle, 10 B unchanged" --size 10
+    per_cycle "instructions per cycle, 10 B changed" --size 10 --changed
+  else
+    printf 'instructions per cycle\t-\tvalgrind is not installed\n'
+  fi
+  "$BENCH"
+} | awk -F'\t' '
+  { rows[NR] = $0; for (i = 1; i <= 2; ++i) if (length($i) > w[i]) w[i] = length($i) }
+  END {
+    for (r = 1; r <= NR; ++r) {
+      split(rows[r], f, "\t")
+      printf "%-" w[1] "s  %" w[2] "s  %s\n", f[1], f[2], f[3]
+      if (r == 1) { s = ""; for (i = 0; i < w[1] + w[2] + 30; ++i) s = s "-"; print s }
+    }
+  }'
