@@ -1,0 +1,294 @@
+// Vantic as an operator meets it: the real program beside the logger stand-in.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_station.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kText1 = 1001, kText2 = 1002, kText4 = 1004, kText5 = 1005;
+constexpr int kQuit = 1101, kGetData = 1103, kSetRig = 1104;
+
+const std::string kPushPrefix = "SetLogFrequencyEx(";
+
+std::string Push(const std::string& khz) {
+  return "SetLogFrequencyEx(I2 byval 0, R8 byref " + khz + ", R8 byref " + khz +
+         ", I2 byval 0) -> BOOL -1";
+}
+
+class VanticTest : public StationTest {
+ protected:
+  // Starts the stand-in on `band` and Vantic beside it, and waits for the start-up reads.
+  void StartStation(short band = 6) {
+    StartStandin();
+    standin->Set(L"band", band);
+    vantic = StartVantic();
+    ASSERT_TRUE(vantic->WaitForText(kText4, std::to_string(band)));
+  }
+
+  // Writes a reading and returns the push it caused.
+  std::string Feed(const std::string& reading) {
+    std::size_t mark = JournalSize();
+    dir.WriteFrequency(reading);
+    return WaitForCall(kPushPrefix, mark);
+  }
+
+  std::unique_ptr<Program> vantic;
+};
+
+TEST_F(VanticTest, WorkedExamplePushesIfPlusLocalOscillator) {
+  StartStation(6);
+  EXPECT_EQ(Feed("2810000\r\n"), Push("2304100"));
+  EXPECT_TRUE(vantic->WaitForText(kText2, "2304100"));
+  EXPECT_EQ(vantic->Text(kText1), " 2810000");
+  EXPECT_EQ(vantic->Text(kText4), "6");
+  EXPECT_EQ(vantic->Text(kText5), "2304100");  // the logger took the pushed frequency
+}
+
+TEST_F(VanticTest, EveryCallHasItsNameKindsAndPassing) {
+  StartStation(6);
+  standin->Set(L"mode", 3);
+  standin->Set(L"split", 1);
+  Feed("2810000\n");
+  ASSERT_TRUE(vantic->WaitForText(kText2, "2304100"));
+  const std::vector<std::string> expected = {
+      // start-up
+      "GetEntry(I2 byref 1) -> DISPATCH",
+      "getlogfrequency(I2 byref 0, R8 byref 0, R8 byref 0, I2 byref 0) -> EMPTY",
+      "getband() -> I2 6",
+      // the change: Set Rig pressed
+      "GetEntry(I2 byref 1) -> DISPATCH",
+      "getlogfrequency(I2 byref 0, R8 byref 14074, R8 byref 14074, I2 byref 0) -> EMPTY",
+      "getband() -> I2 6",
+      Push("2304100"),
+      "getlogfrequency(I2 byref 3, R8 byref 14074, R8 byref 14074, I2 byref 1) -> EMPTY",
+      "getband() -> I2 6",
+  };
+  EXPECT_EQ(standin->Journal(), expected) << Dump(standin->Journal());
+}
+
+struct BandCase {
+  short band;
+  const char* pushed;  // for an IF of 28 000 kHz
+};
+
+TEST_F(VanticTest, BandPlanGivesEachBandItsOscillator) {
+  StartStation(6);
+  const BandCase plan[] = {{0, "50000"},     {1, "144000"},   {2, "222000"},   {3, "432000"},
+                           {4, "903000"},    {5, "1296000"},  {6, "2304000"},  {7, "3456000"},
+                           {8, "5760000"},   {9, "10368000"}, {10, "24192000"}, {11, "50000"},
+                           {12, "50000"},    {-1, "50000"},   {6, "2304000"},  {-7, "2304000"},
+                           {32767, "50000"}};
+  bool crlf = false;
+  for (const BandCase& row : plan) {
+    standin->Set(L"band", row.band);
+    crlf = !crlf;  // another line end makes the same value a new reading
+    EXPECT_EQ(Feed(crlf ? "2800000\r\n" : "2800000\n"), Push(row.pushed)) << "band " << row.band;
+  }
+}
+
+TEST_F(VanticTest, FirstPushOnBandBelowZeroUsesTheFloor) {
+  StartStation(-1);
+  EXPECT_EQ(Feed("2800000"), Push("50000"));
+  standin->Set(L"band", short{-3});
+  EXPECT_EQ(Feed("2810000"), Push("50100"));  // the floor stays as the oscillator
+}
+
+struct IfCase {
+  const char* reading;
+  const char* pushed;  // on band 6
+  const char* in_box;
+};
+
+TEST_F(VanticTest, IfRuleAndReadingsAsShown) {
+  StartStation(6);
+  const IfCase cases[] = {
+      {"2699999", "2304100", " 2699999"},    // IF below 27 000 kHz: 28 100 instead
+      {"2700000", "2303000", " 2700000"},    // exactly 27 000 stays
+      {"99999999", "3275999.99", " 99999999"},
+      {"-2810000", "2304100", "-2810000"},
+      {"garbage", "2304100", " 0"},
+      {"", "2304100", " 0"},                 // an emptied file is a change too
+      {"28 10000", "2304100", " 2810000"},    // blanks between digits
+      {"2 81 0000", "2304100", " 281000"},   // nine characters: the last is cut
+      {"1E999", "2304100", " 0"},           // too large for a number: read as none
+  };
+  for (const IfCase& c : cases) {
+    EXPECT_EQ(Feed(c.reading), Push(c.pushed)) << "reading \"" << c.reading << "\"";
+    EXPECT_TRUE(vantic->WaitForText(kText1, c.in_box))
+        << "reading \"" << c.reading << "\" shows " << vantic->Text(kText1);
+  }
+}
+
+TEST_F(VanticTest, FractionalPushShowsWithTheDecimalPoint) {
+  StartStation(1);
+  EXPECT_EQ(Feed("2810055\r\n"), Push("144100.55"));
+  EXPECT_TRUE(vantic->WaitForText(kText2, "144100.55"));
+  EXPECT_EQ(vantic->Text(kText1), " 2810055");
+}
+
+TEST_F(VanticTest, SetRigBeforeAnyReadingPushesTheDefaultIf) {
+  StartStation(6);
+  std::size_t mark = JournalSize();
+  vantic->Click(kSetRig);
+  EXPECT_EQ(WaitForCall(kPushPrefix, mark), Push("2304100"));
+  EXPECT_TRUE(vantic->WaitForText(kText2, "2304100"));
+  EXPECT_EQ(vantic->Text(kText1), "");
+}
+
+TEST_F(VanticTest, SameTextIsNoChangeAnotherLineEndIs) {
+  StartStation(6);
+  std::size_t mark = JournalSize();
+  dir.WriteFrequency("2810000\r\n");
+  ASSERT_FALSE(WaitForCall(kPushPrefix, mark).empty());
+  dir.WriteFrequency("2810000\r\n");  // rewritten, same text
+  dir.WriteFrequency("2810000\n");    // another line end: a change
+  ASSERT_FALSE(WaitForCall(kPushPrefix, mark, 2).empty());
+  // A few more cycles must not push again.
+  std::size_t after = JournalSize();
+  dir.WriteFrequency("2810000\n");
+  EXPECT_TRUE(WaitForCall(kPushPrefix, after, 1, std::chrono::milliseconds(1500)).empty());
+  EXPECT_EQ(CountCalls(kPushPrefix, mark), 2) << Dump(JournalSince(mark));
+}
+
+TEST_F(VanticTest, FileAbsentAtStartIsPushedWhenItAppears) {
+  StartStation(6);
+  std::size_t mark = JournalSize();
+  // Get Data still works while the open is retried.
+  vantic->Click(kGetData);
+  ASSERT_FALSE(WaitForCall("getband", mark).empty());
+  EXPECT_EQ(CountCalls(kPushPrefix, mark), 0);
+  EXPECT_EQ(Feed("2810000"), Push("2304100"));
+}
+
+TEST_F(VanticTest, LoggerNotRunningAtStartReportsAndEnds) {
+  auto program = StartVantic();
+  auto message = program->WaitForMessageBox();
+  ASSERT_TRUE(message.has_value());
+  EXPECT_NE(message->find("writelog.document"), std::string::npos) << *message;
+  EXPECT_EQ(program->Text(kText4), "");
+  program->AnswerMessageBox();
+  EXPECT_EQ(program->WaitForExit(), 1u);
+}
+
+TEST_F(VanticTest, LoggerRestartedBetweenPressesIsFoundAgain) {
+  StartStation(6);
+  StopStandin();
+  StartStandin(L"--band 7 --rx 7000");
+  vantic->Click(kSetRig);
+  EXPECT_EQ(WaitForCall(kPushPrefix), Push("3456100"));
+  EXPECT_TRUE(vantic->WaitForText(kText4, "7"));
+}
+
+TEST_F(VanticTest, ReadingWhileLoggerIsAwayIsPushedWhenItReturns) {
+  StartStation(6);
+  StopStandin();
+  dir.WriteFrequency("2810000");
+  ASSERT_TRUE(vantic->WaitForText(kText1, " 2810000"));
+  StartStandin(L"--band 1");
+  EXPECT_EQ(WaitForCall(kPushPrefix), Push("144100"));
+  EXPECT_TRUE(vantic->Running());
+}
+
+TEST_F(VanticTest, LoggerThatChangesTheSelectorGetsItBack) {
+  StartStandin();
+  standin->WriteBack(L"GetEntry", 1, short{5});
+  vantic = StartVantic();
+  ASSERT_TRUE(vantic->WaitForText(kText4, "6"));
+  std::size_t mark = JournalSize();
+  vantic->Click(kGetData);
+  EXPECT_EQ(WaitForCall("GetEntry", mark), "GetEntry(I2 byref 5) -> DISPATCH");
+}
+
+TEST_F(VanticTest, LoggerThatRewritesThePushedFrequencyIsShown) {
+  StartStation(6);
+  standin->WriteBack(L"SetLogFrequencyEx", 2, 1234.5);
+  Feed("2810000");
+  EXPECT_TRUE(vantic->WaitForText(kText2, "1234.5")) << vantic->Text(kText2);
+}
+
+struct BandAnswer {
+  double answer;
+  const char* shown;
+};
+
+TEST_F(VanticTest, FractionalBandAnswersRoundHalfToEven) {
+  StartStandin();
+  standin->Set(L"band", 6.5);
+  vantic = StartVantic();
+  EXPECT_TRUE(vantic->WaitForText(kText4, "6"));
+  standin->Set(L"band", 7.5);
+  vantic->Click(kGetData);
+  EXPECT_TRUE(vantic->WaitForText(kText4, "8"));
+}
+
+TEST_F(VanticTest, BandBeyondSixteenBitsIsReported) {
+  StartStandin();
+  standin->Set(L"band", 40000.0);
+  auto program = StartVantic();
+  auto message = program->WaitForMessageBox();
+  ASSERT_TRUE(message.has_value());
+  EXPECT_NE(message->find("getband"), std::string::npos) << *message;
+  program->AnswerMessageBox();
+  EXPECT_EQ(program->WaitForExit(), 1u);
+}
+
+TEST_F(VanticTest, RefusedCallInClickedGetDataIsReported) {
+  StartStation(6);
+  standin->Fail(L"getband", 1);
+  vantic->Click(kGetData);
+  auto message = vantic->WaitForMessageBox();
+  ASSERT_TRUE(message.has_value());
+  EXPECT_NE(message->find("getband"), std::string::npos) << *message;
+  EXPECT_NE(message->find("The logger refused getband"), std::string::npos) << *message;
+  vantic->AnswerMessageBox();
+  EXPECT_EQ(vantic->WaitForExit(), 1u);
+}
+
+TEST_F(VanticTest, RefusedPushFromAReadingIsRetriedUntilTheLoggerAnswers) {
+  StartStation(6);
+  standin->Fail(L"SetLogFrequencyEx", 3);
+  std::size_t mark = JournalSize();
+  dir.WriteFrequency("2810000");
+  ASSERT_FALSE(WaitForCall(kPushPrefix, mark, 4).empty()) << Dump(JournalSince(mark));
+  EXPECT_TRUE(vantic->WaitForText(kText2, "2304100"));
+  EXPECT_EQ(CountCalls("SetLogFrequencyEx(I2 byval 0, R8 byref 2304100", mark), 4);
+}
+
+TEST_F(VanticTest, ClickDuringASlowPushWaitsForTheNextYield) {
+  StartStation(6);
+  standin->Delay(L"SetLogFrequencyEx", 1500);
+  std::size_t mark = JournalSize();
+  dir.WriteFrequency("2810000");
+  // Set Rig has read the band and is about to push; the logger then takes its time.
+  ASSERT_FALSE(WaitForCall("getband", mark).empty());
+  vantic->Click(kGetData);
+  ASSERT_FALSE(WaitForCall("GetEntry", mark, 2).empty());
+  ASSERT_FALSE(WaitForCall("getband", mark, 3).empty()) << Dump(JournalSince(mark));
+  std::vector<std::string> calls = JournalSince(mark);
+  // Set Rig's whole sequence, then Get Data's: nothing of Get Data inside the push.
+  std::vector<std::string> names;
+  for (const std::string& line : calls) names.push_back(line.substr(0, line.find('(')));
+  const std::vector<std::string> expected = {"GetEntry", "getlogfrequency", "getband",
+                                             "SetLogFrequencyEx", "getlogfrequency", "getband",
+                                             "GetEntry", "getlogfrequency", "getband"};
+  EXPECT_EQ(names, expected) << Dump(calls);
+}
+
+TEST_F(VanticTest, QuitEndsTheProgram) {
+  StartStation(6);
+  vantic->Click(kQuit);
+  EXPECT_EQ(vantic->WaitForExit(), 0u);
+}
+
+TEST_F(VanticTest, ClosingTheFrameDoesWhatQuitDoes) {
+  StartStation(6);
+  vantic->CloseWindow();
+  EXPECT_EQ(vantic->WaitForExit(), 0u);
+}
+
+}  // namespace
+}  // namespace e2e
