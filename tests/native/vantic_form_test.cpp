@@ -1,0 +1,171 @@
+// Vantic's window logic against a fake logger, a fake window and a scripted frequency file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bridge/vantic_form.h"
+#include "bridge/vantic_layout.h"
+#include "fake_form.h"
+#include "fake_host.h"
+#include "fake_logger.h"
+
+namespace {
+
+using station_test::FakeForm;
+using station_test::FakeHost;
+using station_test::FakeLogger;
+using station_test::Reading;
+using station_test::StopLoop;
+
+// The process ends through QUIT in these tests; the fake host lets it.
+class EndingHost : public FakeHost {
+ public:
+  using FakeHost::FakeHost;
+  void EndProcess(int exit_code) override {
+    Note("EndProcess(" + std::to_string(exit_code) + ")");
+    throw StopLoop{};
+  }
+};
+
+struct Station {
+  explicit Station(std::vector<Reading> readings = {}) : host(std::move(readings)) {
+    logger.Entry("getlogfrequency").write = [this](std::vector<platform::Arg>& args) {
+      *args[1].double_ref = logger_rx;
+    };
+  }
+
+  // Start-up and the poll loop, until the script of readings runs out.
+  void Run() {
+    try {
+      vantic.Load();
+    } catch (const StopLoop&) {
+    }
+  }
+
+  std::vector<double> Pushes() const {
+    std::vector<double> pushes;
+    for (const auto& call : logger.calls) {
+      if (call.name == "SetLogFrequencyEx") pushes.push_back(call.args[1].value);
+    }
+    return pushes;
+  }
+
+  double logger_rx = 14074;
+  FakeLogger logger;
+  FakeForm form;
+  EndingHost host;
+  bridge::VanticForm vantic{form, host, logger};
+};
+
+struct PlanRow {
+  std::int16_t band;
+  double pushed;  // for an IF of 28 000 kHz, after the rows before it
+};
+
+TEST(VanticForm, BandPlanFloorAndKeptOscillatorOverSuccessivePushes) {
+  Station s;
+  s.vantic.feed.freqflo = 2800000;
+  const PlanRow rows[] = {
+      {-1, 50000},  // first push below 0: the floor
+      {0, 50000},     {1, 144000},   {2, 222000},   {3, 432000},    {4, 903000},
+      {5, 1296000},   {6, 2304000},  {-5, 2304000},  // below 0 keeps the last oscillator
+      {7, 3456000},   {8, 5760000},  {9, 10368000}, {10, 24192000}, {11, 50000},
+      {32767, 50000}, {-32768, 50000}};
+  for (const PlanRow& row : rows) {
+    s.logger.Answer("getband", row.band);
+    s.vantic.SetRig();
+    EXPECT_EQ(s.vantic.freqflo3, row.pushed) << "band " << row.band;
+    EXPECT_EQ(s.Pushes().back(), row.pushed) << "band " << row.band;
+  }
+}
+
+struct IfRow {
+  double reading;
+  double pushed;  // on band 6
+};
+
+TEST(VanticForm, IfRuleTakes28100BelowIts27000Threshold) {
+  const IfRow rows[] = {{0, 2304100},          {2699999, 2304100},        {2700000, 2303000},
+                        {2810055, 2304100.55}, {99999999, 3275999.99},    {-2810000, 2304100},
+                        {1e300, 2276000 + 1e298}};
+  for (const IfRow& row : rows) {
+    Station s;
+    s.vantic.feed.freqflo = row.reading;
+    s.vantic.SetRig();
+    EXPECT_DOUBLE_EQ(s.vantic.freqflo3, row.pushed) << "reading " << row.reading;
+  }
+}
+
+TEST(VanticForm, StartupThenEachChangeShowsTheReadingAndPushes) {
+  Station s({std::string("2810000\r\n"), std::string("2810000\r\n"), std::string("2810055\n")});
+  s.logger.Answer("getband", 1);
+  s.Run();
+  EXPECT_TRUE(s.form.shown);
+  EXPECT_EQ(s.vantic.exchange.radio, 1);
+  EXPECT_EQ(s.Pushes(), (std::vector<double>{144100, 144100.55}));
+  EXPECT_EQ(s.form.Text(bridge::kText1), " 2810055");
+  EXPECT_EQ(s.form.Text(bridge::kText2), "144100.55");
+  EXPECT_EQ(s.form.Text(bridge::kText4), "1");
+  EXPECT_EQ(s.form.Text(bridge::kText5), "14074");
+}
+
+TEST(VanticForm, PushedFrequencyShowsWithTheUsersDecimalSeparator) {
+  Station s({std::string("2810055")});
+  s.form.decimal_separator = ",";
+  s.logger.Answer("getband", 1);
+  s.logger_rx = 144100.5;
+  s.Run();
+  EXPECT_EQ(s.form.Text(bridge::kText2), "144100,55");
+  EXPECT_EQ(s.form.Text(bridge::kText5), "144100,5");
+  EXPECT_EQ(s.form.Text(bridge::kText1), " 2810055");  // the reading always with its point
+}
+
+TEST(VanticForm, PushRefusedFromAReadingIsPressedAgainUntilTheLoggerAnswers) {
+  Station s({std::string("2810000")});
+  int refusals = 2;
+  s.logger.on_call = [&](const station_test::RecordedCall& call) {
+    if (call.name == "SetLogFrequencyEx") s.logger.Entry(call.name).fails = refusals-- > 0;
+  };
+  s.Run();
+  EXPECT_EQ(s.Pushes(), (std::vector<double>{2304100, 2304100, 2304100}));
+  EXPECT_EQ(s.form.Text(bridge::kText2), "2304100");
+  EXPECT_EQ(s.form.Text(bridge::kText1), " 2810000");
+  // Every press binds anew: one binding at start-up, three presses.
+  EXPECT_EQ(s.logger.documents.size(), 4u);
+}
+
+TEST(VanticForm, LoggerAbsentAtStartFailsAfterTheWindowIsShownAndNoCycleRuns) {
+  Station s({std::string("2810000")});
+  s.logger.running = false;
+  EXPECT_THROW(s.vantic.Load(), feed::Failure);
+  EXPECT_TRUE(s.form.shown);
+  EXPECT_TRUE(s.host.journal().empty());
+  EXPECT_EQ(s.form.Text(bridge::kText4), "");
+}
+
+TEST(VanticForm, GetDataShowsBandAndFrequencyAndLeavesThePushAlone) {
+  Station s({std::string("2810000")});
+  s.Run();
+  s.logger.Answer("getband", 9);
+  s.logger_rx = 7074.5;
+  double oscillator = s.vantic.bandf;
+  s.vantic.OnClick(bridge::kCommand3);
+  EXPECT_EQ(s.form.Text(bridge::kText4), "9");
+  EXPECT_EQ(s.form.Text(bridge::kText5), "7074.5");
+  EXPECT_EQ(s.form.Text(bridge::kText2), "2304100");
+  EXPECT_EQ(s.vantic.bandf, oscillator);
+  EXPECT_EQ(s.Pushes().size(), 1u);
+}
+
+TEST(VanticForm, QuitClosesTheFileAndTheWindowThenEndsTheProcess) {
+  Station s;
+  EXPECT_THROW(s.vantic.OnClick(bridge::kCommand1), StopLoop);
+  EXPECT_EQ(s.host.journal(), (std::vector<std::string>{"CloseAll", "EndProcess(0)"}));
+  EXPECT_TRUE(s.form.closed);
+  Station closing;
+  EXPECT_THROW(closing.vantic.OnCloseRequest(), StopLoop);
+  EXPECT_TRUE(closing.form.closed);
+}
+
+}  // namespace
