@@ -3,10 +3,14 @@
 namespace e2e {
 namespace {
 
-// One COM apartment for the whole test program, as the programs themselves have.
+// One COM apartment for the whole test program, as the programs themselves have. The test reads
+// other windows' pixels as they are, so it must not be scaled for dpi itself.
 class ComEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+  void SetUp() override {
+    SetProcessDPIAware();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  }
   void TearDown() override { CoUninitialize(); }
 };
 
@@ -70,6 +74,43 @@ std::string Dump(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& line : lines) out += "  " + line + "\n";
   return out;
+}
+
+}  // namespace e2e
+
+namespace e2e {
+
+ScopedUserSetting::ScopedUserSetting(const wchar_t* key, const wchar_t* name,
+                                     const std::wstring& text)
+    : key_(key), name_(name) {
+  Remember();
+  RegSetKeyValueW(HKEY_CURRENT_USER, key, name, REG_SZ, text.c_str(),
+                  static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
+ScopedUserSetting::ScopedUserSetting(const wchar_t* key, const wchar_t* name, DWORD number)
+    : key_(key), name_(name) {
+  Remember();
+  RegSetKeyValueW(HKEY_CURRENT_USER, key, name, REG_DWORD, &number, sizeof number);
+}
+
+void ScopedUserSetting::Remember() {
+  DWORD size = 0;
+  existed_ = RegGetValueW(HKEY_CURRENT_USER, key_.c_str(), name_.c_str(), RRF_RT_ANY, &type_,
+                          nullptr, &size) == ERROR_SUCCESS;
+  if (!existed_) return;
+  old_.resize(size);
+  RegGetValueW(HKEY_CURRENT_USER, key_.c_str(), name_.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type_,
+               old_.data(), &size);
+}
+
+ScopedUserSetting::~ScopedUserSetting() {
+  if (existed_) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, key_.c_str(), name_.c_str(), type_, old_.data(),
+                    static_cast<DWORD>(old_.size()));
+  } else {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, key_.c_str(), name_.c_str());
+  }
 }
 
 }  // namespace e2e

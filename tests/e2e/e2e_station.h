@@ -43,3 +43,25 @@ class StationTest : public ::testing::Test {
 std::string Dump(const std::vector<std::string>& lines);
 
 }  // namespace e2e
+
+namespace e2e {
+
+// Sets a value of the Wine user's settings (HKCU) for the programs started while it lives, and
+// puts the old one back afterwards.
+class ScopedUserSetting {
+ public:
+  ScopedUserSetting(const wchar_t* key, const wchar_t* name, const std::wstring& text);
+  ScopedUserSetting(const wchar_t* key, const wchar_t* name, DWORD number);
+  ~ScopedUserSetting();
+  ScopedUserSetting(const ScopedUserSetting&) = delete;
+  ScopedUserSetting& operator=(const ScopedUserSetting&) = delete;
+
+ private:
+  void Remember();
+  std::wstring key_, name_;
+  bool existed_ = false;
+  DWORD type_ = 0;
+  std::vector<BYTE> old_;
+};
+
+}  // namespace e2e
