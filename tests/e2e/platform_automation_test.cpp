@@ -1,0 +1,264 @@
+// Late-bound calls across the process boundary, against the logger stand-in (tools/standin):
+// what arrives, as the stand-in's journal writes it down; what it writes back; its refusals in
+// plain words; and a slow call whose modal loop dispatches a click.
+#include <gtest/gtest.h>
+
+#include "platform/win/windows_api.h"
+#include <oleauto.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "feed/failure.h"
+#include "platform/win/dispatch_object.h"
+#include "platform/win/win_automation.h"
+#include "platform/win/win_form.h"
+#include "platform/win/win_loop_host.h"
+#include "platform_test_support.h"
+
+namespace {
+
+using platform::Arg;
+using platform::ObjectRef;
+using namespace platform_test;
+
+std::wstring StandinPath() {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring dir(self, length);
+  dir.resize(dir.find_last_of(L"\\/") + 1);
+  return dir + L"..\\..\\tools\\standin\\logger_standin.exe";
+}
+
+VARIANT Text(const wchar_t* text) {
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = VT_BSTR;
+  V_BSTR(&v) = SysAllocString(text);
+  return v;
+}
+
+VARIANT Long(long value) {
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = VT_I4;
+  V_I4(&v) = value;
+  return v;
+}
+
+VARIANT Double(double value) {
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = VT_R8;
+  V_R8(&v) = value;
+  return v;
+}
+
+// The stand-in's own control methods take texts, which our calls never send: called directly.
+std::wstring Control(IDispatch* document, const wchar_t* name, std::vector<VARIANT> args = {}) {
+  DISPID id = 0;
+  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+  HRESULT hr = document->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+  DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr,
+                    static_cast<UINT>(reversed.size()), 0};
+  VARIANT result;
+  VariantInit(&result);
+  if (SUCCEEDED(hr)) {
+    hr = document->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result,
+                          nullptr, nullptr);
+  }
+  for (VARIANT& arg : args) VariantClear(&arg);
+  EXPECT_TRUE(SUCCEEDED(hr)) << "stand-in control call failed, error " << std::hex << hr;
+  std::wstring text;
+  if (V_VT(&result) == VT_BSTR && V_BSTR(&result) != nullptr) text = V_BSTR(&result);
+  VariantClear(&result);
+  return text;
+}
+
+std::string Narrow(const std::wstring& text) {
+  return std::string(text.begin(), text.end());  // the journal of these calls is ASCII
+}
+
+class Standin : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    CoInitialize(nullptr);
+    const std::wstring path = StandinPath();
+    built_ = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!built_) return;
+    std::wstring command = L"\"" + path + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process_)) {
+      return;
+    }
+    platform::win::WinAutomation automation;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!document_ && std::chrono::steady_clock::now() < deadline) {
+      try {
+        document_ = automation.GetActiveObject("writelog.document");
+      } catch (const feed::Failure&) {
+        Sleep(100);
+      }
+    }
+  }
+
+  static void TearDownTestSuite() {
+    if (document_) Control(Raw(document_), L"StandinQuit");
+    document_.reset();
+    if (process_.hProcess != nullptr) {
+      if (WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0) {
+        TerminateProcess(process_.hProcess, 1);
+      }
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+      process_ = {};
+    }
+    CoUninitialize();
+  }
+
+  void SetUp() override {
+    if (!built_) GTEST_SKIP() << "the logger stand-in is not built";
+    ASSERT_TRUE(document_) << "the logger stand-in did not start or announce its document";
+    Control(Doc(), L"StandinClearJournal");
+    std::vector<Arg> args{Arg::Int16Ref(radio_)};
+    entry_ = document_->Call("GetEntry", args).object;
+    ASSERT_TRUE(entry_);
+    Control(Doc(), L"StandinClearJournal");
+  }
+
+  static IDispatch* Raw(const ObjectRef& object) {
+    return dynamic_cast<platform::win::DispatchObject&>(*object).Get();
+  }
+  IDispatch* Doc() { return Raw(document_); }
+
+  // The journal's lines without what each call answered.
+  std::vector<std::string> Calls() {
+    std::istringstream journal(Narrow(Control(Doc(), L"StandinJournal")));
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(journal, line);) {
+      calls.push_back(line.substr(0, line.find(" -> ")));
+    }
+    return calls;
+  }
+
+  std::string FailureOf(ObjectRef& object, const char* name) {
+    try {
+      std::vector<Arg> none;
+      object->Call(name, none);
+    } catch (const feed::Failure& failure) {
+      return failure.what();
+    }
+    return "(no failure)";
+  }
+
+  static inline bool built_ = false;
+  static inline PROCESS_INFORMATION process_{};
+  static inline ObjectRef document_;
+  std::int16_t radio_ = 1;
+  ObjectRef entry_;
+};
+
+TEST_F(Standin, ArgumentsArriveWithTheirKindsAndPassing) {
+  std::int16_t mode = 0, split = 0;
+  double rx = 0, tx = 0, pushed = 14250.5;
+  std::vector<Arg> get_entry{Arg::Int16Ref(radio_)};
+  std::vector<Arg> get_entry_empty{Arg::EmptyRef()};
+  std::vector<Arg> frequency{Arg::Int16Ref(mode), Arg::DoubleRef(rx), Arg::DoubleRef(tx),
+                             Arg::Int16Ref(split)};
+  std::vector<Arg> azimuth{Arg::Double(123.5)};
+  std::vector<Arg> push{Arg::Int16(0), Arg::DoubleRef(pushed), Arg::DoubleRef(pushed),
+                        Arg::Int16(0)};
+  std::vector<Arg> none;
+  document_->Call("GetEntry", get_entry);
+  document_->Call("getentry", get_entry_empty);
+  entry_->Call("getlogfrequency", frequency);
+  entry_->Call("SetAntennaAzimuth", azimuth);
+  entry_->Call("SetLogFrequencyEx", push);
+  const platform::CallResult band = entry_->Call("getband", none);
+
+  const std::vector<std::string> expected{
+      "GetEntry(I2 byref 1)",
+      "getentry(VARIANT byref EMPTY)",
+      "getlogfrequency(I2 byref 0, R8 byref 0, R8 byref 0, I2 byref 0)",
+      "SetAntennaAzimuth(R8 byval 123.5)",
+      "SetLogFrequencyEx(I2 byval 0, R8 byref 14250.5, R8 byref 14250.5, I2 byval 0)",
+      "getband()",
+  };
+  EXPECT_EQ(Calls(), expected);
+  EXPECT_EQ(band.number, 6.0);
+}
+
+TEST_F(Standin, WhatTheLoggerWritesBackLandsInTheCallersVariables) {
+  Control(Doc(), L"StandinSet", {Text(L"mode"), Long(3)});
+  Control(Doc(), L"StandinSet", {Text(L"rx"), Double(14074)});
+  Control(Doc(), L"StandinSet", {Text(L"tx"), Double(14076.5)});
+  Control(Doc(), L"StandinSet", {Text(L"split"), Long(1)});
+  std::int16_t mode = 0, split = 0;
+  double rx = 0, tx = 0;
+  std::vector<Arg> frequency{Arg::Int16Ref(mode), Arg::DoubleRef(rx), Arg::DoubleRef(tx),
+                             Arg::Int16Ref(split)};
+  entry_->Call("getlogfrequency", frequency);
+  EXPECT_EQ(mode, 3);
+  EXPECT_EQ(rx, 14074);
+  EXPECT_EQ(tx, 14076.5);
+  EXPECT_EQ(split, 1);
+
+  Control(Doc(), L"StandinWriteBack", {Text(L"GetEntry"), Long(1), Long(2)});
+  std::vector<Arg> get_entry{Arg::Int16Ref(radio_)};
+  document_->Call("GetEntry", get_entry);
+  Control(Doc(), L"StandinWriteBack", {Text(L"GetEntry"), Long(1), VARIANT{}});
+  EXPECT_EQ(radio_, 2);
+}
+
+TEST_F(Standin, RefusalsAreSaidInPlainWords) {
+  Control(Doc(), L"StandinFail", {Text(L"getband"), Long(1)});
+  EXPECT_EQ(FailureOf(entry_, "getband"),
+            "The logger refused the call getband: The logger refused getband (error 0x80004005)");
+  const std::string unknown = FailureOf(entry_, "getvolume");
+  EXPECT_EQ(unknown.rfind("The logger does not know the call \"getvolume\": ", 0), 0u) << unknown;
+  EXPECT_NE(unknown.find("0x80020006"), std::string::npos) << unknown;
+}
+
+// The handler waits in a slow call; COM's modal loop dispatches a click meanwhile. It must wait
+// for the handler to end. (Wine's modal loop dispatches sent messages but leaves posted ones in
+// the queue, so the click is sent, from another thread.)
+TEST_F(Standin, AClickDuringASlowCallRunsAfterTheHandler) {
+  RecordingEvents events;
+  platform::win::WinForm form(TestLayout(), events, GetModuleHandleW(nullptr), 96);
+  platform::win::WinLoopHost host(form);
+  HWND window = form.Handle();
+  Control(Doc(), L"StandinDelay", {Text(L"getband"), Long(1500)});
+  std::atomic<bool> delivered{false};
+  bool delivered_during_call = false;
+  events.on_click[kGo] = [&] {
+    std::thread clicker([&] {
+      Sleep(300);
+      DWORD_PTR ignored = 0;
+      delivered = SendMessageTimeoutW(window, WM_COMMAND, MAKEWPARAM(kStop, BN_CLICKED),
+                                      reinterpret_cast<LPARAM>(GetDlgItem(window, kStop)),
+                                      SMTO_NORMAL, 10000, &ignored) != 0;
+    });
+    std::vector<Arg> none;
+    entry_->Call("getband", none);
+    delivered_during_call = delivered;
+    clicker.join();
+    events.log.push_back("call returned");
+  };
+  PostClick(window, kGo);
+  host.Yield();
+  Control(Doc(), L"StandinDelay", {Text(L"getband"), Long(0)});
+  EXPECT_TRUE(delivered_during_call)
+      << "the modal loop did not dispatch the click; nothing was tested";
+  EXPECT_EQ(events.log, (std::vector<std::string>{"begin click 13", "call returned", "end click 13",
+                                                  "click 15"}));
+}
+
+}  // namespace
