@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "feed/failure.h"
@@ -44,8 +45,19 @@ class Cursor {
 }
 
 double ParseHex(Cursor& c, std::string_view text) {
-  double value = 0;
-  for (int digit; (digit = HexValue(c.Peek())) >= 0; c.Advance()) value = value * 16 + digit;
+  // Whole 64-bit values convert with a single rounding; longer ones scale by exact powers of 16.
+  std::uint64_t exact = 0;
+  int exact_digits = 0;
+  double scale = 1;
+  for (int digit; (digit = HexValue(c.Peek())) >= 0; c.Advance()) {
+    if (exact_digits < 16) {
+      exact = exact * 16 + static_cast<std::uint64_t>(digit);
+      if (exact != 0) ++exact_digits;
+    } else {
+      scale *= 16;
+    }
+  }
+  double value = static_cast<double>(exact) * scale;
   if (std::isinf(value)) TooLarge(text);
   return value;
 }

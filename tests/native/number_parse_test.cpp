@@ -79,6 +79,8 @@ TEST(LeadingNumber, ReadsTheNumberAtTheFrontOfTheText) {
       Case("&H1F.5", 31),
       Case("&H", 0),
       Case("&HG", 0),
+      Case("&HFFFFFFFF", 4294967295.0),
+      Case("&H8000000000000401", 9223372036854777856.0),  // one rounding, not one a digit
       Case("&", 0),
       Case("&X1F", 0),
       // Junk after or instead of a number.
