@@ -129,8 +129,15 @@ int wmain(int argc, wchar_t** argv) {
 
         auto* document = new standin::Document(station);
         DWORD cookie = 0;
-        const HRESULT hr = RegisterActiveObject(document, standin::kStandinClsid,
-                                                ACTIVEOBJECT_STRONG, &cookie);
+        // Right after a fresh Wine prefix boots, the running object table's service may not
+        // answer yet: give it a few seconds before giving up.
+        HRESULT hr = E_FAIL;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            hr = RegisterActiveObject(document, standin::kStandinClsid, ACTIVEOBJECT_STRONG,
+                                      &cookie);
+            if (SUCCEEDED(hr)) break;
+            Sleep(100);
+        }
         if (FAILED(hr)) {
             rc = Fail(L"RegisterActiveObject failed");
         } else {
