@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "platform/win/win_form.h"
 #include "platform/win/win_loop_host.h"
 #include "platform_test_support.h"
+#include "standin_client.h"
 
 namespace {
 
@@ -35,56 +35,6 @@ std::wstring StandinPath() {
   return dir + L"..\\..\\tools\\standin\\logger_standin.exe";
 }
 
-VARIANT Text(const wchar_t* text) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_BSTR;
-  V_BSTR(&v) = SysAllocString(text);
-  return v;
-}
-
-VARIANT Long(long value) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_I4;
-  V_I4(&v) = value;
-  return v;
-}
-
-VARIANT Double(double value) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_R8;
-  V_R8(&v) = value;
-  return v;
-}
-
-// The stand-in's own control methods take texts, which our calls never send: called directly.
-std::wstring Control(IDispatch* document, const wchar_t* name, std::vector<VARIANT> args = {}) {
-  DISPID id = 0;
-  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-  HRESULT hr = document->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-  std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-  DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr,
-                    static_cast<UINT>(reversed.size()), 0};
-  VARIANT result;
-  VariantInit(&result);
-  if (SUCCEEDED(hr)) {
-    hr = document->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result,
-                          nullptr, nullptr);
-  }
-  for (VARIANT& arg : args) VariantClear(&arg);
-  EXPECT_TRUE(SUCCEEDED(hr)) << "stand-in control call failed, error " << std::hex << hr;
-  std::wstring text;
-  if (V_VT(&result) == VT_BSTR && V_BSTR(&result) != nullptr) text = V_BSTR(&result);
-  VariantClear(&result);
-  return text;
-}
-
-std::string Narrow(const std::wstring& text) {
-  return std::string(text.begin(), text.end());  // the journal of these calls is ASCII
-}
-
 class Standin : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -92,58 +42,29 @@ class Standin : public testing::Test {
     const std::wstring path = StandinPath();
     built_ = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
     if (!built_) return;
-    std::wstring command = L"\"" + path + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process_)) {
-      return;
-    }
-    platform::win::WinAutomation automation;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!document_ && std::chrono::steady_clock::now() < deadline) {
-      try {
-        document_ = automation.GetActiveObject("writelog.document");
-      } catch (const feed::Failure&) {
-        Sleep(100);
-      }
-    }
+    standin_ = std::make_unique<StandinClient>(path);
+    document_ = platform::win::WinAutomation().GetActiveObject("writelog.document");
   }
 
   static void TearDownTestSuite() {
-    if (document_) Control(Raw(document_), L"StandinQuit");
     document_.reset();
-    if (process_.hProcess != nullptr) {
-      if (WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0) {
-        TerminateProcess(process_.hProcess, 1);
-      }
-      CloseHandle(process_.hProcess);
-      CloseHandle(process_.hThread);
-      process_ = {};
-    }
+    standin_.reset();  // quits it
     CoUninitialize();
   }
 
   void SetUp() override {
     if (!built_) GTEST_SKIP() << "the logger stand-in is not built";
     ASSERT_TRUE(document_) << "the logger stand-in did not start or announce its document";
-    Control(Doc(), L"StandinClearJournal");
     std::vector<Arg> args{Arg::Int16Ref(radio_)};
     entry_ = document_->Call("GetEntry", args).object;
     ASSERT_TRUE(entry_);
-    Control(Doc(), L"StandinClearJournal");
+    standin_->ClearJournal();
   }
-
-  static IDispatch* Raw(const ObjectRef& object) {
-    return dynamic_cast<platform::win::DispatchObject&>(*object).Get();
-  }
-  IDispatch* Doc() { return Raw(document_); }
 
   // The journal's lines without what each call answered.
   std::vector<std::string> Calls() {
-    std::istringstream journal(Narrow(Control(Doc(), L"StandinJournal")));
     std::vector<std::string> calls;
-    for (std::string line; std::getline(journal, line);) {
+    for (const std::string& line : standin_->Journal()) {
       calls.push_back(line.substr(0, line.find(" -> ")));
     }
     return calls;
@@ -160,7 +81,7 @@ class Standin : public testing::Test {
   }
 
   static inline bool built_ = false;
-  static inline PROCESS_INFORMATION process_{};
+  static inline std::unique_ptr<StandinClient> standin_;
   static inline ObjectRef document_;
   std::int16_t radio_ = 1;
   ObjectRef entry_;
@@ -197,10 +118,10 @@ TEST_F(Standin, ArgumentsArriveWithTheirKindsAndPassing) {
 }
 
 TEST_F(Standin, WhatTheLoggerWritesBackLandsInTheCallersVariables) {
-  Control(Doc(), L"StandinSet", {Text(L"mode"), Long(3)});
-  Control(Doc(), L"StandinSet", {Text(L"rx"), Double(14074)});
-  Control(Doc(), L"StandinSet", {Text(L"tx"), Double(14076.5)});
-  Control(Doc(), L"StandinSet", {Text(L"split"), Long(1)});
+  standin_->Set(L"mode", 3L);
+  standin_->Set(L"rx", 14074.0);
+  standin_->Set(L"tx", 14076.5);
+  standin_->Set(L"split", 1L);
   std::int16_t mode = 0, split = 0;
   double rx = 0, tx = 0;
   std::vector<Arg> frequency{Arg::Int16Ref(mode), Arg::DoubleRef(rx), Arg::DoubleRef(tx),
@@ -211,15 +132,15 @@ TEST_F(Standin, WhatTheLoggerWritesBackLandsInTheCallersVariables) {
   EXPECT_EQ(tx, 14076.5);
   EXPECT_EQ(split, 1);
 
-  Control(Doc(), L"StandinWriteBack", {Text(L"GetEntry"), Long(1), Long(2)});
+  standin_->WriteBack(L"GetEntry", 1, short{2});
   std::vector<Arg> get_entry{Arg::Int16Ref(radio_)};
   document_->Call("GetEntry", get_entry);
-  Control(Doc(), L"StandinWriteBack", {Text(L"GetEntry"), Long(1), VARIANT{}});
+  standin_->ClearWriteBack(L"GetEntry", 1);
   EXPECT_EQ(radio_, 2);
 }
 
 TEST_F(Standin, RefusalsAreSaidInPlainWords) {
-  Control(Doc(), L"StandinFail", {Text(L"getband"), Long(1)});
+  standin_->Fail(L"getband", 1);
   EXPECT_EQ(FailureOf(entry_, "getband"),
             "The logger refused the call getband: The logger refused getband (error 0x80004005)");
   const std::string unknown = FailureOf(entry_, "getvolume");
@@ -235,7 +156,7 @@ TEST_F(Standin, AClickDuringASlowCallRunsAfterTheHandler) {
   platform::win::WinForm form(TestLayout(), events, GetModuleHandleW(nullptr), 96);
   platform::win::WinLoopHost host(form);
   HWND window = form.Handle();
-  Control(Doc(), L"StandinDelay", {Text(L"getband"), Long(1500)});
+  standin_->Delay(L"getband", 1500);
   std::atomic<bool> delivered{false};
   bool delivered_during_call = false;
   events.on_click[kGo] = [&] {
@@ -254,7 +175,7 @@ TEST_F(Standin, AClickDuringASlowCallRunsAfterTheHandler) {
   };
   PostClick(window, kGo);
   host.Yield();
-  Control(Doc(), L"StandinDelay", {Text(L"getband"), Long(0)});
+  standin_->Delay(L"getband", 0);
   EXPECT_TRUE(delivered_during_call)
       << "the modal loop did not dispatch the click; nothing was tested";
   EXPECT_EQ(events.log, (std::vector<std::string>{"begin click 13", "call returned", "end click 13",
