@@ -38,7 +38,9 @@ std::string OstrelForm::Text(double value) {
 
 void OstrelForm::OnChange(feed::RetryRule& rule) {
   rule.Run([&] {
-    // Turned into text, read back and turned into text again: a reading's plain digits.
+    // Turned into text, read back and turned into text again: a reading's plain digits. Fifteen
+    // digits of the very largest doubles round past the largest one; such a value stays as it is
+    // rather than fail this step for ever.
     std::string once = Text(feed.freqflo);
     double again = feed.freqflo;
     try {
