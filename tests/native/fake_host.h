@@ -166,6 +166,16 @@ class FakeHost : public platform::LoopHost {
   std::vector<std::string> journal_;
 };
 
+// A host for a whole program, which may end through QUIT: the end is journaled and stops the run.
+class EndingHost : public FakeHost {
+ public:
+  using FakeHost::FakeHost;
+  void EndProcess(int exit_code) override {
+    Note("EndProcess(" + std::to_string(exit_code) + ")");
+    throw StopLoop{};
+  }
+};
+
 // What the loop handed over at a change.
 struct Handover {
   std::string freq;

@@ -17,6 +17,7 @@
 namespace {
 
 using station_test::FakeForm;
+using station_test::EndingHost;
 using station_test::FakeHost;
 using station_test::FakeLogger;
 using station_test::Reading;
@@ -24,16 +25,6 @@ using station_test::RecordedCall;
 using station_test::StopLoop;
 using station_test::Visible;
 using Journal = std::vector<std::string>;
-
-// The process ends through QUIT in these tests; the fake host lets it.
-class EndingHost : public FakeHost {
- public:
-  using FakeHost::FakeHost;
-  void EndProcess(int exit_code) override {
-    Note("EndProcess(" + std::to_string(exit_code) + ")");
-    throw StopLoop{};
-  }
-};
 
 std::string ControlName(int id) {
   for (const platform::ControlSpec& control : console::OstrelLayout().controls) {

@@ -13,20 +13,11 @@
 namespace {
 
 using station_test::FakeForm;
+using station_test::EndingHost;
 using station_test::FakeHost;
 using station_test::FakeLogger;
 using station_test::Reading;
 using station_test::StopLoop;
-
-// The process ends through QUIT in these tests; the fake host lets it.
-class EndingHost : public FakeHost {
- public:
-  using FakeHost::FakeHost;
-  void EndProcess(int exit_code) override {
-    Note("EndProcess(" + std::to_string(exit_code) + ")");
-    throw StopLoop{};
-  }
-};
 
 struct Station {
   explicit Station(std::vector<Reading> readings = {}) : host(std::move(readings)) {
