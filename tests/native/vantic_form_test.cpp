@@ -14,7 +14,6 @@ namespace {
 
 using station_test::FakeForm;
 using station_test::EndingHost;
-using station_test::FakeHost;
 using station_test::FakeLogger;
 using station_test::Reading;
 using station_test::StopLoop;
