@@ -1,0 +1,344 @@
+// The frequency file misbehaving under the running programs: rewritten as fast as a writer can,
+// deleted, locked, turned into a directory, or filled with things that are no reading at all.
+// Whatever happens, the programs keep answering their window and resume with the next reading.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_station.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kVanticText1 = 1001, kVanticText4 = 1004;
+constexpr int kOstrelText1 = 2001, kOstrelText2 = 2002;
+
+const std::string kPushPrefix = "SetLogFrequencyEx(";
+const std::string kMarker = "-marker-";
+
+// The journal line of a push on band 6 (oscillator 2 276 000 kHz).
+std::string Push(const std::string& khz) {
+  return "SetLogFrequencyEx(I2 byval 0, R8 byref " + khz + ", R8 byref " + khz +
+         ", I2 byval 0) -> BOOL -1";
+}
+
+// How long the window took to answer WM_GETTEXT; nothing when it did not within `limit`.
+std::optional<std::chrono::milliseconds> ResponseTime(HWND window,
+                                                      std::chrono::milliseconds limit = 5s) {
+  wchar_t buffer[256];
+  DWORD_PTR length = 0;
+  auto start = std::chrono::steady_clock::now();
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(buffer),
+                           SMTO_ABORTIFHUNG, static_cast<UINT>(limit.count()), &length)) {
+    return std::nullopt;
+  }
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start);
+}
+
+// One attempt at writing a whole file; false when it could not be opened or written.
+bool WriteWhole(const std::wstring& path, const std::string& text, DWORD share) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, share, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+  return ok && written == text.size();
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Tries again at once, as a writer in a hurry does, until it works or 5 s have passed.
+bool Persist(const std::function<bool()>& attempt) {
+  auto end = std::chrono::steady_clock::now() + 5s;
+  while (!attempt()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    SwitchToThread();
+  }
+  return true;
+}
+
+// Rewrites ft1000file in place (truncate and write), retrying while it cannot be opened.
+bool WriteInPlace(const ScratchDir& dir, const std::string& text) {
+  return Persist([&] { return WriteWhole(dir.File(L"ft1000file"), text, kShareAll); });
+}
+
+// Writes a temporary file and renames it over ft1000file, so that a reader sees the old text or
+// the new one and never a part. The rename is retried while it is refused; `refusals` counts
+// how often that happened.
+bool WriteByReplacing(const ScratchDir& dir, const std::string& text, int* refusals = nullptr) {
+  const std::wstring temp = dir.File(L"ft1000file.new");
+  if (!Persist([&] { return WriteWhole(temp, text, 0); })) return false;
+  return Persist([&] {
+    if (MoveFileExW(temp.c_str(), dir.File(L"ft1000file").c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      return true;
+    }
+    if (refusals) ++*refusals;
+    return false;
+  });
+}
+
+class FaultTest : public StationTest {
+ protected:
+  void StartVanticStation() {
+    StartStandin();
+    standin->Set(L"band", short{6});
+    vantic = StartVantic();
+    ASSERT_TRUE(vantic->WaitForText(kVanticText4, "6"));
+  }
+
+  // The latest push in the journal, or "".
+  std::string LastPush() {
+    std::vector<std::string> journal = standin->Journal();
+    auto last = std::find_if(journal.rbegin(), journal.rend(), [](const std::string& line) {
+      return line.rfind(kPushPrefix, 0) == 0;
+    });
+    return last == journal.rend() ? "" : *last;
+  }
+
+  // The program is alive, shows no failure report and answers its window within the limit.
+  void ExpectAlive(Program& program, const std::string& name, const std::string& when) {
+    EXPECT_TRUE(program.Running()) << name << " ended " << when;
+    EXPECT_FALSE(program.WaitForMessageBox(0ms).has_value()) << name << " reported a failure "
+                                                             << when;
+    EXPECT_TRUE(ResponseTime(program.window()).has_value())
+        << name << " did not answer WM_GETTEXT within 5 s " << when;
+  }
+
+  std::unique_ptr<Program> vantic;
+};
+
+// One rewrite of ft1000file; counts the refused renames where there are any.
+using Writer = bool (*)(const ScratchDir&, const std::string&, int* refusals);
+
+struct StormCase {
+  const char* how;
+  Writer write;
+  const char* last_reading;
+  const char* last_push;
+  const char* last_shown;
+};
+
+bool InPlaceWriter(const ScratchDir& dir, const std::string& text, int*) {
+  return WriteInPlace(dir, text);
+}
+
+TEST_F(FaultTest, WriterAsFastAsItCanEndsWithItsLastReadingPushedAndShown) {
+  StartVanticStation();
+  const StormCase cases[] = {
+      {"in place", InPlaceWriter, "2812300\r\n", "2304123", " 2812300"},
+      {"by replacing", WriteByReplacing, "2845600\r\n", "2304456", " 2845600"},
+  };
+  for (const StormCase& c : cases) {
+    SCOPED_TRACE(std::string("rewritten ") + c.how);
+    std::size_t mark = JournalSize();
+    std::atomic<bool> done{false};
+    std::atomic<int> writes{0}, failed{0};
+    int refusals = 0;
+    std::thread writer([&] {
+      auto end = std::chrono::steady_clock::now() + 5s;
+      for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+        // Distinct readings, none of them the last one.
+        if (c.write(dir, std::to_string(2700000 + i % 90000) + "\r\n", &refusals)) {
+          ++writes;
+        } else {
+          ++failed;
+        }
+      }
+      done = true;
+    });
+    std::chrono::milliseconds slowest{0};
+    bool answered = true;
+    while (!done && answered) {
+      auto took = ResponseTime(vantic->window());
+      answered = took.has_value();
+      if (answered) slowest = std::max(slowest, *took);
+      std::this_thread::sleep_for(20ms);  // the probing interval
+    }
+    writer.join();
+    EXPECT_TRUE(answered) << "Vantic stopped answering its window during the storm";
+    EXPECT_EQ(failed, 0) << "the writer could not get its text in";
+    EXPECT_GE(writes, 100) << "the storm was no storm";
+    EXPECT_GE(CountCalls(kPushPrefix, mark), 2) << "Vantic did not follow the storm";
+
+    ASSERT_TRUE(c.write(dir, c.last_reading, nullptr));
+    EXPECT_TRUE(vantic->WaitForText(kVanticText1, c.last_shown)) << vantic->Text(kVanticText1);
+    EXPECT_TRUE(WaitUntil([&] { return LastPush() == Push(c.last_push); })) << LastPush();
+    ExpectAlive(*vantic, "Vantic", "after the storm");
+    std::cout << "[          ] " << c.how << ": " << writes << " rewrites in 5 s, " << refusals
+              << " renames refused, " << CountCalls(kPushPrefix, mark)
+              << " pushes, slowest answer " << slowest.count() << " ms\n";
+  }
+}
+
+struct Disruption {
+  const char* what;
+  // Puts the fault in place for about a second, then ends it with `reading` in the file.
+  std::function<void(const ScratchDir&, const std::string& reading)> run;
+};
+
+// How long a fault lasts: several poll cycles.
+constexpr auto kFaultTime = 1s;
+
+TEST_F(FaultTest, FileGoneLockedOrADirectoryIsWaitedOutAndTheNextReadingPushed) {
+  StartVanticStation();
+  ASSERT_TRUE(WriteByReplacing(dir, "2800000"));
+  ASSERT_TRUE(WaitUntil([&] { return LastPush() == Push("2304000"); }));
+
+  const Disruption disruptions[] = {
+      {"deleted and written again",
+       [](const ScratchDir& d, const std::string& reading) {
+         d.RemoveFrequency();
+         std::this_thread::sleep_for(kFaultTime);
+         ASSERT_TRUE(WriteByReplacing(d, reading));
+       }},
+      {"locked by the writer, then released with a new reading",
+       [](const ScratchDir& d, const std::string& reading) {
+         HANDLE file = INVALID_HANDLE_VALUE;
+         ASSERT_TRUE(WaitUntil([&] {
+           file = CreateFileW(d.File(L"ft1000file").c_str(), GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+           return file != INVALID_HANDLE_VALUE;
+         }, 5s));
+         SetEndOfFile(file);
+         DWORD written = 0;
+         WriteFile(file, reading.data(), static_cast<DWORD>(reading.size()), &written, nullptr);
+         std::this_thread::sleep_for(kFaultTime);
+         CloseHandle(file);
+       }},
+      {"replaced by a directory, which is then removed and the file written",
+       [](const ScratchDir& d, const std::string& reading) {
+         // A file deleted while Vantic reads it goes when Vantic closes it.
+         ASSERT_TRUE(WaitUntil([&] {
+           d.RemoveFrequency();
+           return CreateDirectoryW(d.File(L"ft1000file").c_str(), nullptr) != 0;
+         }, 5s));
+         std::this_thread::sleep_for(kFaultTime);
+         ASSERT_TRUE(WaitUntil([&] {
+           return RemoveDirectoryW(d.File(L"ft1000file").c_str()) != 0;
+         }, 5s)) << "the directory could not be removed: " << GetLastError();
+         ASSERT_TRUE(WriteByReplacing(d, reading));
+       }},
+  };
+  const char* readings[] = {"2811100", "2822200", "2833300"};
+  const char* pushes[] = {"2304111", "2304222", "2304333"};
+  for (std::size_t i = 0; i < std::size(disruptions); ++i) {
+    SCOPED_TRACE(std::string("ft1000file ") + disruptions[i].what);
+    std::size_t mark = JournalSize();
+    disruptions[i].run(dir, readings[i]);
+    EXPECT_EQ(WaitForCall(kPushPrefix, mark), Push(pushes[i])) << Dump(JournalSince(mark));
+    EXPECT_TRUE(vantic->WaitForText(kVanticText1, std::string(" ") + readings[i]))
+        << vantic->Text(kVanticText1);
+    ExpectAlive(*vantic, "Vantic", "after the fault");
+    EXPECT_EQ(CountCalls(kPushPrefix, mark), 1) << Dump(JournalSince(mark));
+  }
+}
+
+struct HostileCase {
+  const char* name;
+  std::string file;
+  const char* vantic_in;    // Vantic's Text1
+  const char* pushed;       // on band 6
+  const char* ostrel_in;    // Ostrel's Text1
+  const char* ostrel_out;   // Ostrel's Text2
+};
+
+std::string Lines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += std::to_string(i) + "\n";
+  return text;
+}
+
+// A writer that appends instead of rewriting, left running: 16 MiB of readings.
+std::string Appended16MiB() {
+  const std::string line = "2850000\r\n";
+  std::string text;
+  text.reserve(16u << 20);
+  while (text.size() + line.size() <= (16u << 20)) text += line;
+  text.resize(16u << 20, 'x');
+  return text;
+}
+
+TEST_F(FaultTest, HostileContentsShowAsTheirLeadingNumberInBothPrograms) {
+  StartVanticStation();
+  auto ostrel = StartOstrel();
+  using namespace std::string_literals;
+  const HostileCase cases[] = {
+      {"control bytes", "\x01\x02\x03\x7f\x1b\x08" "12"s, " 0", "2304100", "0", "00"},
+      {"NULs only", std::string(8, '\0'), " 0", "2304100", "0", "00"},
+      {"a NUL inside the number", "281\0" "0000\r\n"s, " 281", "2304100", "281", "0281"},
+      {"a byte-order mark first", "\xef\xbb\xbf" "2810000"s, " 0", "2304100", "0", "00"},
+      {"bytes above 127 after the number", "2810000\xff\xfe\xa0"s, " 2810000", "2304100",
+       "2810000", "2810000"},
+      {"&HFFFFFFFF, cut to &HFFFFFF", "&HFFFFFFFF"s, " 16777215", "2443772.15", "16777215",
+       "1677721"},
+      {"minus zero", "-0"s, " 0", "2304100", "0", "00"},
+      {"20 lines, line feeds skipped", Lines(20), " 1234", "2304100", "1234", "01234"},
+      {"a plain reading after them", "2820000\r\n"s, " 2820000", "2304200", "2820000",
+       "2820000"},
+  };
+  for (const HostileCase& c : cases) {
+    SCOPED_TRACE(std::string("file: ") + c.name);
+    vantic->SetText(kVanticText1, kMarker);
+    ostrel->SetText(kOstrelText1, kMarker);
+    ostrel->SetText(kOstrelText2, kMarker);
+    std::size_t mark = JournalSize();
+    ASSERT_TRUE(WriteInPlace(dir, c.file));
+    EXPECT_TRUE(vantic->WaitForText(kVanticText1, c.vantic_in, 30s)) << vantic->Text(kVanticText1);
+    EXPECT_FALSE(WaitForCall(kPushPrefix, mark).empty());
+    EXPECT_TRUE(WaitUntil([&] { return LastPush() == Push(c.pushed); })) << LastPush();
+    EXPECT_TRUE(WaitUntil([&] {
+      return ostrel->Text(kOstrelText1) == c.ostrel_in &&
+             ostrel->Text(kOstrelText2) == c.ostrel_out;
+    }, 30s)) << "Ostrel shows " << ostrel->Text(kOstrelText1) << "|" << ostrel->Text(kOstrelText2);
+    ExpectAlive(*vantic, "Vantic", "after the file");
+    ExpectAlive(*ostrel, "Ostrel", "after the file");
+  }
+}
+
+// A writer that appends instead of rewriting leaves a file of 16 MiB: it is read every cycle,
+// and both windows still answer meanwhile. The next small file is read as usual.
+TEST_F(FaultTest, HugeFileIsShownAndBothWindowsKeepAnswering) {
+  StartVanticStation();
+  auto ostrel = StartOstrel();
+  std::size_t mark = JournalSize();
+  ASSERT_TRUE(WriteInPlace(dir, Appended16MiB()));
+  EXPECT_TRUE(vantic->WaitForText(kVanticText1, " 2850000", 30s)) << vantic->Text(kVanticText1);
+  EXPECT_TRUE(ostrel->WaitForText(kOstrelText1, "2850000", 30s)) << ostrel->Text(kOstrelText1);
+  EXPECT_TRUE(ostrel->WaitForText(kOstrelText2, "2850000")) << ostrel->Text(kOstrelText2);
+  EXPECT_TRUE(WaitUntil([&] { return LastPush() == Push("2304500"); })) << LastPush();
+
+  std::chrono::milliseconds slowest[2] = {0ms, 0ms};
+  Program* programs[2] = {vantic.get(), ostrel.get()};
+  const char* names[2] = {"Vantic", "Ostrel"};
+  auto end = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < end) {
+    for (int p = 0; p < 2; ++p) {
+      auto took = ResponseTime(programs[p]->window());
+      ASSERT_TRUE(took.has_value()) << names[p] << " did not answer WM_GETTEXT within 5 s";
+      slowest[p] = std::max(slowest[p], *took);
+    }
+    std::this_thread::sleep_for(20ms);  // the probing interval
+  }
+  std::cout << "[          ] slowest answer while 16 MiB is polled: Vantic " << slowest[0].count()
+            << " ms, Ostrel " << slowest[1].count() << " ms\n";
+
+  ASSERT_TRUE(WriteInPlace(dir, "2811100\r\n"));
+  EXPECT_TRUE(vantic->WaitForText(kVanticText1, " 2811100")) << vantic->Text(kVanticText1);
+  EXPECT_TRUE(ostrel->WaitForText(kOstrelText1, "2811100")) << ostrel->Text(kOstrelText1);
+  EXPECT_TRUE(WaitUntil([&] { return LastPush() == Push("2304111"); })) << LastPush();
+  ExpectAlive(*vantic, "Vantic", "after the huge file");
+  ExpectAlive(*ostrel, "Ostrel", "after the huge file");
+  EXPECT_GE(CountCalls(kPushPrefix, mark), 2);
+}
+
+}  // namespace
+}  // namespace e2e
