@@ -16,21 +16,21 @@ FormFonts::~FormFonts() {
   for (const Entry& entry : fonts_) DeleteObject(entry.font);
 }
 
-HFONT FormFonts::For(const FontSpec& spec) {
-  const std::wstring face = spec.face != nullptr ? Widen(spec.face) : kDefaultFontFace;
-  const double points = spec.points > 0 ? spec.points : kDefaultFontPoints;
+HFONT FormFonts::For(const FontSpec& wanted) {
+  const std::wstring face = wanted.face != nullptr ? Widen(wanted.face) : kDefaultFontFace;
+  const double points = wanted.points > 0 ? wanted.points : kDefaultFontPoints;
   for (const Entry& entry : fonts_) {
-    if (entry.face == face && entry.points == points && entry.bold == spec.bold) return entry.font;
+    if (entry.face == face && entry.points == points && entry.bold == wanted.bold) return entry.font;
   }
   HFONT font =
-      CreateFontW(FontPixelHeight(points, dpi_), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE,
+      CreateFontW(FontPixelHeight(points, dpi_), 0, 0, 0, wanted.bold ? FW_BOLD : FW_NORMAL, FALSE,
                   FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
   if (font == nullptr) {
     throw feed::Failure("The font \"" + Narrow(face) +
                         "\" could not be made: " + SystemText(GetLastError()));
   }
-  fonts_.push_back({face, points, spec.bold, font});
+  fonts_.push_back({face, points, wanted.bold, font});
   return font;
 }
 

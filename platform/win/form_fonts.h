@@ -25,8 +25,8 @@ class FormFonts {
   FormFonts(const FormFonts&) = delete;
   FormFonts& operator=(const FormFonts&) = delete;
 
-  // The font for a control's spec; throws feed::Failure when the system cannot make it.
-  HFONT For(const FontSpec& spec);
+  // The font a control asks for; throws feed::Failure when the system cannot make it.
+  HFONT For(const FontSpec& wanted);
 
  private:
   struct Entry {

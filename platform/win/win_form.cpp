@@ -27,19 +27,19 @@ int ScreenDpi() {
 // be "clicked" by them. An id must also fit the 16 bits of a command.
 void CheckIds(const FormLayout& layout) {
   std::vector<int> seen;
-  for (const ControlSpec& spec : layout.controls) {
-    const std::string name = spec.name != nullptr ? spec.name : "?";
-    if (spec.id == IDOK || spec.id == IDCANCEL) {
-      throw std::invalid_argument("control " + name + " uses id " + std::to_string(spec.id) +
+  for (const ControlSpec& item : layout.controls) {
+    const std::string name = item.name != nullptr ? item.name : "?";
+    if (item.id == IDOK || item.id == IDCANCEL) {
+      throw std::invalid_argument("control " + name + " uses id " + std::to_string(item.id) +
                                   ", which Enter or Escape would send");
     }
-    if (spec.id < 0 || spec.id > 0xFFFF) {
+    if (item.id < 0 || item.id > 0xFFFF) {
       throw std::invalid_argument("control " + name + " has an id outside 0..65535");
     }
-    if (std::find(seen.begin(), seen.end(), spec.id) != seen.end()) {
-      throw std::invalid_argument("control " + name + " repeats id " + std::to_string(spec.id));
+    if (std::find(seen.begin(), seen.end(), item.id) != seen.end()) {
+      throw std::invalid_argument("control " + name + " repeats id " + std::to_string(item.id));
     }
-    seen.push_back(spec.id);
+    seen.push_back(item.id);
   }
 }
 
@@ -63,13 +63,13 @@ struct ControlStyle {
   DWORD ex_style;
 };
 
-ControlStyle StyleFor(const ControlSpec& spec) {
-  const bool centred = spec.align == Align::Center;
-  switch (spec.kind) {
+ControlStyle StyleFor(const ControlSpec& item) {
+  const bool centred = item.align == Align::Center;
+  switch (item.kind) {
     case ControlKind::TextBox:
       return {L"EDIT",
               static_cast<DWORD>(WS_TABSTOP | ES_AUTOHSCROLL | (centred ? ES_CENTER : ES_LEFT)),
-              spec.caption_box ? 0u : static_cast<DWORD>(WS_EX_CLIENTEDGE)};
+              item.caption_box ? 0u : static_cast<DWORD>(WS_EX_CLIENTEDGE)};
     case ControlKind::Label:
       return {L"STATIC", static_cast<DWORD>(centred ? SS_CENTER : SS_LEFT), 0};
     case ControlKind::Button:
@@ -91,7 +91,7 @@ WinForm::WinForm(const FormLayout& layout, FormEvents& events, HINSTANCE instanc
   RegisterFormClass(instance, &WinForm::WindowProc);
   CreateFrame(layout, instance);
   try {
-    for (const ControlSpec& spec : layout.controls) CreateControl(spec, instance);
+    for (const ControlSpec& item : layout.controls) CreateControl(item, instance);
   } catch (...) {
     DestroyWindow(hwnd_);
     throw;
@@ -116,22 +116,22 @@ void WinForm::CreateFrame(const FormLayout& layout, HINSTANCE instance) {
   }
 }
 
-void WinForm::CreateControl(const ControlSpec& spec, HINSTANCE instance) {
-  const ControlStyle look = StyleFor(spec);
+void WinForm::CreateControl(const ControlSpec& item, HINSTANCE instance) {
+  const ControlStyle look = StyleFor(item);
   HWND control = CreateWindowExW(
-      look.ex_style, look.window_class, Widen(spec.text != nullptr ? spec.text : "").c_str(),
-      WS_CHILD | WS_VISIBLE | look.style, TwipsToPixels(spec.left, dpi_),
-      TwipsToPixels(spec.top, dpi_), TwipsToPixels(spec.width, dpi_),
-      TwipsToPixels(spec.height, dpi_), hwnd_,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+      look.ex_style, look.window_class, Widen(item.text != nullptr ? item.text : "").c_str(),
+      WS_CHILD | WS_VISIBLE | look.style, TwipsToPixels(item.left, dpi_),
+      TwipsToPixels(item.top, dpi_), TwipsToPixels(item.width, dpi_),
+      TwipsToPixels(item.height, dpi_), hwnd_,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), instance, nullptr);
   if (control == nullptr) {
-    throw feed::Failure(std::string("The control ") + (spec.name != nullptr ? spec.name : "?") +
+    throw feed::Failure(std::string("The control ") + (item.name != nullptr ? item.name : "?") +
                         " could not be created: " + SystemText(GetLastError()));
   }
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.For(spec.font)), FALSE);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.For(item.font)), FALSE);
   if ((look.style & WS_TABSTOP) != 0 && first_tab_stop_ == nullptr) first_tab_stop_ = control;
-  if (spec.kind == ControlKind::Button) button_ids_.push_back(spec.id);
-  if (spec.kind == ControlKind::TextBox && spec.caption_box) caption_boxes_.push_back(control);
+  if (item.kind == ControlKind::Button) button_ids_.push_back(item.id);
+  if (item.kind == ControlKind::TextBox && item.caption_box) caption_boxes_.push_back(control);
 }
 
 LRESULT CALLBACK WinForm::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -45,7 +45,7 @@ class WinForm : public Form {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void CreateFrame(const FormLayout& layout, HINSTANCE instance);
-  void CreateControl(const ControlSpec& spec, HINSTANCE instance);
+  void CreateControl(const ControlSpec& item, HINSTANCE instance);
   HWND Control(int control_id) const;
   bool IsButton(int control_id) const;
   bool IsCaptionBox(HWND control) const;

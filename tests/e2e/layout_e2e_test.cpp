@@ -51,18 +51,18 @@ TEST_P(WindowLayout, MatchesItsTableAtTheScreensDpi) {
   EXPECT_EQ(client.bottom, platform::TwipsToPixels(layout.client_height, dpi));
 
   std::vector<int> tab_stops;
-  for (const platform::ControlSpec& spec : layout.controls) {
-    SCOPED_TRACE(spec.name);
-    HWND control = program->Control(spec.id);
+  for (const platform::ControlSpec& item : layout.controls) {
+    SCOPED_TRACE(item.name);
+    HWND control = program->Control(item.id);
     ASSERT_NE(control, nullptr);
     RECT at = InClient(control, window);
-    EXPECT_EQ(at.left, platform::TwipsToPixels(spec.left, dpi));
-    EXPECT_EQ(at.top, platform::TwipsToPixels(spec.top, dpi));
-    EXPECT_EQ(at.right - at.left, platform::TwipsToPixels(spec.width, dpi));
-    EXPECT_EQ(at.bottom - at.top, platform::TwipsToPixels(spec.height, dpi));
-    if (spec.kind != platform::ControlKind::Label) tab_stops.push_back(spec.id);
-    if (*spec.text != '\0') {
-      EXPECT_EQ(program->Text(spec.id), spec.text);
+    EXPECT_EQ(at.left, platform::TwipsToPixels(item.left, dpi));
+    EXPECT_EQ(at.top, platform::TwipsToPixels(item.top, dpi));
+    EXPECT_EQ(at.right - at.left, platform::TwipsToPixels(item.width, dpi));
+    EXPECT_EQ(at.bottom - at.top, platform::TwipsToPixels(item.height, dpi));
+    if (item.kind != platform::ControlKind::Label) tab_stops.push_back(item.id);
+    if (*item.text != '\0') {
+      EXPECT_EQ(program->Text(item.id), item.text);
     }
   }
   // Focus starts in the first box and Tab walks the table's order round.

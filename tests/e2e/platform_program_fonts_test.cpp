@@ -26,23 +26,23 @@ TEST_P(ProgramFonts, EachControlHasItsFaceSizeAndWeight) {
   const int dpi = std::get<1>(GetParam());
   platform_test::RecordingEvents events;
   platform::win::WinForm form(layout, events, GetModuleHandleW(nullptr), dpi);
-  for (const platform::ControlSpec& spec : layout.controls) {
-    SCOPED_TRACE(std::string(layout.caption) + " " + spec.name + " at " + std::to_string(dpi));
-    HWND control = GetDlgItem(form.Handle(), spec.id);
+  for (const platform::ControlSpec& item : layout.controls) {
+    SCOPED_TRACE(std::string(layout.caption) + " " + item.name + " at " + std::to_string(dpi));
+    HWND control = GetDlgItem(form.Handle(), item.id);
     ASSERT_NE(control, nullptr);
     LOGFONTW font{};
     ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)),
                          sizeof font, &font),
               0);
-    double points = spec.font.face ? spec.font.points : 8;
+    double points = item.font.face ? item.font.points : 8;
     EXPECT_STREQ(font.lfFaceName, L"MS Sans Serif");
     EXPECT_EQ(-font.lfHeight, kHeights.at({points, dpi}));
-    EXPECT_EQ(font.lfWeight, spec.font.bold ? FW_BOLD : FW_NORMAL);
+    EXPECT_EQ(font.lfWeight, item.font.bold ? FW_BOLD : FW_NORMAL);
     const LONG style = GetWindowLongW(control, GWL_STYLE);
-    if (spec.kind == platform::ControlKind::TextBox) {
-      EXPECT_EQ((style & ES_CENTER) != 0, spec.align == platform::Align::Center);
+    if (item.kind == platform::ControlKind::TextBox) {
+      EXPECT_EQ((style & ES_CENTER) != 0, item.align == platform::Align::Center);
       EXPECT_EQ((GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0,
-                !spec.caption_box);
+                !item.caption_box);
     }
   }
 }
