@@ -1,5 +1,7 @@
 #include "standin_client.h"
 
+#include "variant_values.h"
+
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -7,6 +9,11 @@
 using Microsoft::WRL::ComPtr;
 
 namespace {
+
+using variant_values::I2;
+using variant_values::I4;
+using variant_values::R8;
+using variant_values::Text;
 
 constexpr wchar_t kProgId[] = L"writelog.document";
 
@@ -34,42 +41,10 @@ std::string HexHr(HRESULT hr) {
     throw std::runtime_error(text);
 }
 
-VARIANT Str(const std::wstring& s) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_BSTR;
-    V_BSTR(&v) = SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
-    return v;
-}
-
-VARIANT I2(short value) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_I2;
-    V_I2(&v) = value;
-    return v;
-}
-
 VARIANT I2Checked(int value) {
     if (value < -32768 || value > 32767)
         throw std::out_of_range("value does not fit VT_I2: " + std::to_string(value));
     return I2(static_cast<short>(value));
-}
-
-VARIANT I4(long value) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_I4;
-    V_I4(&v) = value;
-    return v;
-}
-
-VARIANT R8(double value) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_R8;
-    V_R8(&v) = value;
-    return v;
 }
 
 VARIANT Copy(const VARIANT& value) {
@@ -238,7 +213,7 @@ void StandinClient::Set(const std::wstring& name, int value) { Set(name, I2Check
 void StandinClient::Set(const std::wstring& name, long value) { Set(name, I4(value)); }
 
 void StandinClient::Set(const std::wstring& name, const std::wstring& value) {
-    VARIANT v = Str(value);
+    VARIANT v = Text(value);
     Set(name, v);
     VariantClear(&v);
 }
@@ -248,17 +223,17 @@ void StandinClient::Set(const std::wstring& name, const wchar_t* value) {
 }
 
 void StandinClient::Set(const std::wstring& name, const VARIANT& value) {
-    VARIANT r = Control(L"StandinSet", {Str(name), Copy(value)});
+    VARIANT r = Control(L"StandinSet", {Text(name), Copy(value)});
     VariantClear(&r);
 }
 
 void StandinClient::Fail(const std::wstring& method, long count) {
-    VARIANT r = Control(L"StandinFail", {Str(method), I4(count)});
+    VARIANT r = Control(L"StandinFail", {Text(method), I4(count)});
     VariantClear(&r);
 }
 
 void StandinClient::Delay(const std::wstring& method, long ms) {
-    VARIANT r = Control(L"StandinDelay", {Str(method), I4(ms)});
+    VARIANT r = Control(L"StandinDelay", {Text(method), I4(ms)});
     VariantClear(&r);
 }
 
@@ -275,7 +250,7 @@ void StandinClient::WriteBack(const std::wstring& method, long argIndex, int val
 }
 
 void StandinClient::WriteBack(const std::wstring& method, long argIndex, const VARIANT& value) {
-    VARIANT r = Control(L"StandinWriteBack", {Str(method), I4(argIndex), Copy(value)});
+    VARIANT r = Control(L"StandinWriteBack", {Text(method), I4(argIndex), Copy(value)});
     VariantClear(&r);
 }
 

@@ -5,6 +5,7 @@
 //   logger_standin_selftest.exe PATH\logger_standin.exe
 
 #include "tests/e2e/standin_client.h"
+#include "tests/e2e/variant_values.h"
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,12 @@
 #include <vector>
 
 namespace {
+
+using variant_values::I2;
+using variant_values::R8;
+using variant_values::RefI2;
+using variant_values::RefR8;
+using variant_values::RefVariant;
 
 int passed = 0;
 int failed = 0;
@@ -39,45 +46,6 @@ std::string Lines(const std::vector<std::string>& lines) {
     return s;
 }
 
-VARIANT RefI2(short* p) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_BYREF | VT_I2;
-    V_I2REF(&v) = p;
-    return v;
-}
-
-VARIANT RefR8(double* p) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_BYREF | VT_R8;
-    V_R8REF(&v) = p;
-    return v;
-}
-
-VARIANT RefVariant(VARIANT* p) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_BYREF | VT_VARIANT;
-    V_VARIANTREF(&v) = p;
-    return v;
-}
-
-VARIANT ValI2(short value) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_I2;
-    V_I2(&v) = value;
-    return v;
-}
-
-VARIANT ValR8(double value) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_R8;
-    V_R8(&v) = value;
-    return v;
-}
 
 VARIANT ValStr(const wchar_t* s) {
     VARIANT v;
@@ -200,17 +168,17 @@ void BandAnswers(StandinClient& s, IDispatch* entry) {
 
 void PushFrequencyAndAzimuth(StandinClient& s, IDispatch* entry) {
     double f1 = 2304100, f2 = 2304100;
-    Outcome o = Try(entry, L"SetLogFrequencyEx", {ValI2(0), RefR8(&f1), RefR8(&f2), ValI2(0)});
+    Outcome o = Try(entry, L"SetLogFrequencyEx", {I2(0), RefR8(&f1), RefR8(&f2), I2(0)});
     Check(o.hr == S_OK && V_VT(&o.result) == VT_BOOL && V_BOOL(&o.result) == VARIANT_TRUE,
           "SetLogFrequencyEx answers VARIANT_TRUE");
 
     s.WriteBack(L"SetLogFrequencyEx", 2, 1234.5);
     double g1 = 7074.5, g2 = 7074.5;
-    Try(entry, L"SetLogFrequencyEx", {ValI2(0), RefR8(&g1), RefR8(&g2), ValI2(0)});
+    Try(entry, L"SetLogFrequencyEx", {I2(0), RefR8(&g1), RefR8(&g2), I2(0)});
     Check(g1 == 1234.5 && g2 == 7074.5, "write-back goes to argument 2 only");
     s.ClearWriteBack(L"SetLogFrequencyEx", 2);
 
-    Outcome a = Try(entry, L"SetAntennaAzimuth", {ValR8(123.6)});
+    Outcome a = Try(entry, L"SetAntennaAzimuth", {R8(123.6)});
     Check(a.hr == S_OK && V_VT(&a.result) == VT_EMPTY, "SetAntennaAzimuth answers EMPTY");
     Outcome b = Try(entry, L"getantennaazimuth");
     Check(V_VT(&b.result) == VT_I2 && V_I2(&b.result) == 124, "bearing follows azimuth, rounded");
@@ -261,7 +229,7 @@ void ScriptedFailures(StandinClient& s, IDispatch* entry) {
     s.WriteBack(L"SetLogFrequencyEx", 2, 1.0);
     for (int i = 0; i < 3; ++i) {
         double f = 50313, g = 50313;
-        Outcome o = Try(entry, L"SetLogFrequencyEx", {ValI2(0), RefR8(&f), RefR8(&g), ValI2(0)});
+        Outcome o = Try(entry, L"SetLogFrequencyEx", {I2(0), RefR8(&f), RefR8(&g), I2(0)});
         Check(o.hr == DISP_E_EXCEPTION && f == 50313, "-1 fails every call, no write-back");
     }
     const std::string after = s.State();
@@ -270,7 +238,7 @@ void ScriptedFailures(StandinClient& s, IDispatch* entry) {
     s.Fail(L"SetLogFrequencyEx", 0);
     s.ClearWriteBack(L"SetLogFrequencyEx", 2);
     double f = 50313, g = 50313;
-    Check(Try(entry, L"SetLogFrequencyEx", {ValI2(0), RefR8(&f), RefR8(&g), ValI2(0)}).hr == S_OK,
+    Check(Try(entry, L"SetLogFrequencyEx", {I2(0), RefR8(&f), RefR8(&g), I2(0)}).hr == S_OK,
           "count 0 clears the failure");
 
     const std::vector<std::string> j = s.Journal();
@@ -304,7 +272,7 @@ void Delays(StandinClient& s, IDispatch* entry) {
 void NamesAndErrors(StandinClient& s, IDispatch* entry) {
     Check(Try(entry, L"GETBAND").hr == S_OK, "names match without regard to case");
     Check(Try(entry, L"NoSuchMethod").hr == DISP_E_UNKNOWNNAME, "unknown name");
-    Check(Try(entry, L"getband", {ValI2(1)}).hr == DISP_E_BADPARAMCOUNT, "extra argument");
+    Check(Try(entry, L"getband", {I2(1)}).hr == DISP_E_BADPARAMCOUNT, "extra argument");
     Check(Try(s.Document(), L"GetEntry").hr == DISP_E_BADPARAMCOUNT, "missing argument");
     CheckEq(Lines(s.Journal()),
             "GETBAND() -> I2 7\n"
@@ -312,9 +280,9 @@ void NamesAndErrors(StandinClient& s, IDispatch* entry) {
             "GetEntry() -> ERROR DISP_E_BADPARAMCOUNT\n",
             "journal spells names as sent and records malformed calls");
 
-    Outcome badState = Try(s.Document(), L"StandinSet", {ValStr(L"volume"), ValI2(3)});
+    Outcome badState = Try(s.Document(), L"StandinSet", {ValStr(L"volume"), I2(3)});
     Check(badState.hr == DISP_E_EXCEPTION, "StandinSet refuses an unknown state name");
-    Outcome badMethod = Try(s.Document(), L"StandinFail", {ValStr(L"getvolume"), ValI2(1)});
+    Outcome badMethod = Try(s.Document(), L"StandinFail", {ValStr(L"getvolume"), I2(1)});
     Check(badMethod.hr == DISP_E_EXCEPTION, "StandinFail refuses an unknown method");
     Check(s.Journal().size() == 3, "control methods are not journaled");
     s.ClearJournal();
