@@ -11,6 +11,7 @@
 #include "window.h"
 
 #include <windows.h>
+#include <shellapi.h>
 #include <ole2.h>
 #include <oleauto.h>
 
@@ -87,7 +88,7 @@ int Fail(const std::wstring& message) {
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
+static int Run(int argc, wchar_t** argv) {
     Options options;
     std::wstring error;
     if (!ParseOptions(argc, argv, &options, &error))
@@ -154,5 +155,13 @@ int wmain(int argc, wchar_t** argv) {
         document->Release();
     }
     CoUninitialize();
+    return rc;
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    const int rc = Run(argc, argv);
+    LocalFree(argv);
     return rc;
 }

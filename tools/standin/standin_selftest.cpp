@@ -7,6 +7,8 @@
 #include "tests/e2e/standin_client.h"
 #include "tests/e2e/variant_values.h"
 
+#include <shellapi.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -299,7 +301,7 @@ void QuitCleanly(StandinClient& s) {
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
+static int Run(int argc, wchar_t** argv) {
     if (argc != 2) {
         std::printf("usage: logger_standin_selftest PATH\\logger_standin.exe\n");
         return 2;
@@ -331,4 +333,12 @@ int wmain(int argc, wchar_t** argv) {
     CoUninitialize();
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
+}
+
+int main() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    const int rc = Run(argc, argv);
+    LocalFree(argv);
+    return rc;
 }
