@@ -1,8 +1,21 @@
 #include "platform/win/failure_report.h"
 
+#include <new>
+#include <stdexcept>
+
 #include "platform/win/text_convert.h"
 
 namespace platform::win {
+
+std::string FailureText(const std::exception& failure) {
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) {
+    return "The program ran out of memory.";
+  }
+  if (dynamic_cast<const std::logic_error*>(&failure) != nullptr) {
+    return std::string("An internal error stopped the program: ") + failure.what();
+  }
+  return failure.what();
+}
 
 void ReportFailureAndExit(HWND owner, const std::string& program_name, const std::string& message) {
   if (owner != nullptr && !IsWindow(owner)) owner = nullptr;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/win/failure_report.h"
+
 namespace platform::win {
 
 namespace {
@@ -49,7 +51,7 @@ void HandlerGate::Run(const Event& event) {
       events_.OnClick(event.control_id);
     }
   } catch (const std::exception& e) {
-    Fail(e.what());
+    Fail(FailureText(e));
   } catch (...) {
     Fail("An unexpected error stopped the program.");
   }

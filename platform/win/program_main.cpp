@@ -75,7 +75,7 @@ int RunWindowsProgram(HINSTANCE instance, const FormLayout& layout, const char* 
     relay.Attach(&program->Events());
     program->Load();
   } catch (const std::exception& e) {
-    ReportFailureAndExit(form ? form->Handle() : nullptr, name, e.what());
+    ReportFailureAndExit(form ? form->Handle() : nullptr, name, FailureText(e));
   } catch (...) {
     ReportFailureAndExit(form ? form->Handle() : nullptr, name,
                          "An unexpected error stopped the program.");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -170,6 +171,9 @@ TEST_F(Handlers, AHandlersFailureGoesToTheReportAndNotIntoThePump) {
   const Case cases[] = {
       {"std::exception", [] { throw std::runtime_error("The logger refused the call getband"); },
        "The logger refused the call getband"},
+      {"a fault of the program", [] { throw std::out_of_range("no such box"); },
+       "An internal error stopped the program: no such box"},
+      {"memory exhausted", [] { throw std::bad_alloc(); }, "The program ran out of memory."},
       {"anything else", [] { throw 7; }, "An unexpected error stopped the program."},
   };
   for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "feed/failure.h"
 #include "feed/poll_loop.h"
 #include "feed/retry_rule.h"
 #include "platform/loop_host.h"
@@ -146,7 +147,7 @@ class FakeHost : public platform::LoopHost {
 
   [[noreturn]] void Fail(const std::string& op, const std::string& why) {
     journal_.push_back(op + "!");
-    throw std::runtime_error(op + ": " + why);
+    throw feed::Failure(op + ": " + why);
   }
 
   // No test script needs anywhere near this many calls; a loop stuck retrying for ever does.
@@ -210,7 +211,7 @@ class RecordingHandler : public feed::ChangeHandler {
         if (failures > 0) {
           --failures;
           host_.Note("handler " + step + "!");
-          throw std::runtime_error("handler step " + step + " fails");
+          throw feed::Failure("handler step " + step + " fails");
         }
         host_.Note("handler " + step);
       });

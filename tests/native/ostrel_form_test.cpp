@@ -50,7 +50,7 @@ class JournaledForm : public FakeForm {
     if (refusals_[control_id] > 0) {
       --refusals_[control_id];
       host_.Note(entry + "!");
-      throw std::runtime_error("the box refused " + entry);
+      throw feed::Failure("the box refused " + entry);
     }
     host_.Note(entry);
     FakeForm::SetText(control_id, text);

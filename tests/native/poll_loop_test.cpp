@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "fake_host.h"
+#include "feed/failure.h"
 #include "feed/poll_loop.h"
 
 namespace {
@@ -306,3 +309,59 @@ TEST(PollLoopRetry, FromTheSecondCycleOnTheRuleStaysInForce) {
 }
 
 }  // namespace
+
+// A change handler whose one step throws `fault` the first time it runs.
+class FaultingHandler : public feed::ChangeHandler {
+ public:
+  explicit FaultingHandler(std::function<void()> fault) : fault_(std::move(fault)) {}
+  void OnChange(feed::RetryRule& rule) override {
+    rule.Run([&] {
+      ++runs;
+      if (runs == 1) fault_();
+    });
+  }
+  int runs = 0;
+
+ private:
+  std::function<void()> fault_;
+};
+
+struct FaultCase {
+  const char* what;
+  std::function<void()> fault;
+  bool retried;
+};
+
+TEST(PollLoopRetry, OnlyOperatingFailuresAreRetriedAProgramFaultEndsTheLoopAtOnce) {
+  const FaultCase cases[] = {
+      {"the logger refused", [] { throw feed::Failure("refused"); }, true},
+      {"a logic error", [] { throw std::logic_error("bug"); }, false},
+      {"an argument out of range", [] { throw std::out_of_range("bug"); }, false},
+      {"memory exhausted", [] { throw std::bad_alloc(); }, false},
+      {"a runtime error of the library", [] { throw std::runtime_error("bug"); }, false},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host({"2810000", "2810000"});
+    feed::FeedState state;
+    FaultingHandler handler(c.fault);
+    feed::PollLoop loop(host, state, handler);
+    const std::size_t before_change = 2 + ReadOps("2810000").size();
+    if (c.retried) {
+      loop.RunCycle();
+      EXPECT_EQ(handler.runs, 2);
+      EXPECT_EQ(host.journal(), Join({{"Yield", kSleep}, ReadOps("2810000"), {"Yield", kSleep}}));
+    } else {
+      bool passed_through = false;
+      try {
+        loop.RunCycle();
+      } catch (const feed::Failure&) {
+      } catch (const std::exception&) {
+        passed_through = true;
+      }
+      EXPECT_TRUE(passed_through);
+      EXPECT_EQ(handler.runs, 1);
+      EXPECT_EQ(host.journal().size(), before_change) << "the fault was waited on";
+    }
+  }
+}

@@ -40,8 +40,8 @@ struct Violation {
   std::string what;
 };
 
-struct InjectedFailure : std::runtime_error {
-  using std::runtime_error::runtime_error;
+struct InjectedFailure : feed::Failure {
+  using feed::Failure::Failure;
 };
 
 // xoshiro256**, seeded through splitmix64: the same seed gives the same soak everywhere.
