@@ -13,6 +13,9 @@ constexpr int kText1 = 1001, kText2 = 1002, kText4 = 1004, kText5 = 1005;
 constexpr int kQuit = 1101, kGetData = 1103, kSetRig = 1104;
 
 const std::string kPushPrefix = "SetLogFrequencyEx(";
+// Written into a box from outside, so that the program's next write is seen even when it writes
+// the text the box held before.
+const std::string kMarker = "-marker-";
 
 std::string Push(const std::string& khz) {
   return "SetLogFrequencyEx(I2 byval 0, R8 byref " + khz + ", R8 byref " + khz +
@@ -34,6 +37,19 @@ class VanticTest : public StationTest {
     std::size_t mark = JournalSize();
     dir.WriteFrequency(reading);
     return WaitForCall(kPushPrefix, mark);
+  }
+
+  // Returns once Vantic has read ft1000file at least once since the call. Each Get Data runs in
+  // one of the loop's yields, and every cycle reads the file between two yields: two clicks, the
+  // second only after the first has written its last box, have a read between them. (Should the
+  // second land in the first one's yield after all, the check that follows is weaker, never
+  // wrong.)
+  void WaitForARead() {
+    for (int click = 0; click < 2; ++click) {
+      vantic->SetText(kText5, kMarker);
+      vantic->Click(kGetData);
+      ASSERT_TRUE(WaitUntil([&] { return vantic->Text(kText5) != kMarker; }));
+    }
   }
 
   std::unique_ptr<Program> vantic;
@@ -142,15 +158,13 @@ TEST_F(VanticTest, SetRigBeforeAnyReadingPushesTheDefaultIf) {
 TEST_F(VanticTest, SameTextIsNoChangeAnotherLineEndIs) {
   StartStation(6);
   std::size_t mark = JournalSize();
-  dir.WriteFrequency("2810000\r\n");
-  ASSERT_FALSE(WaitForCall(kPushPrefix, mark).empty());
+  EXPECT_EQ(Feed("2810000\r\n"), Push("2304100"));
   dir.WriteFrequency("2810000\r\n");  // rewritten, same text
-  dir.WriteFrequency("2810000\n");    // another line end: a change
-  ASSERT_FALSE(WaitForCall(kPushPrefix, mark, 2).empty());
-  // A few more cycles must not push again.
-  std::size_t after = JournalSize();
+  WaitForARead();
+  EXPECT_EQ(CountCalls(kPushPrefix, mark), 1) << Dump(JournalSince(mark));
+  EXPECT_EQ(Feed("2810000\n"), Push("2304100"));  // another line end: a change
   dir.WriteFrequency("2810000\n");
-  EXPECT_TRUE(WaitForCall(kPushPrefix, after, 1, std::chrono::milliseconds(1500)).empty());
+  WaitForARead();
   EXPECT_EQ(CountCalls(kPushPrefix, mark), 2) << Dump(JournalSince(mark));
 }
 
@@ -246,6 +260,34 @@ TEST_F(VanticTest, RefusedCallInClickedGetDataIsReported) {
   EXPECT_NE(message->find("The logger refused getband"), std::string::npos) << *message;
   vantic->AnswerMessageBox();
   EXPECT_EQ(vantic->WaitForExit(), 1u);
+}
+
+// Only the press from a new reading is retried: a Set Rig the operator clicks that fails is
+// reported, and the program ends without trying again.
+TEST_F(VanticTest, RefusedCallInClickedSetRigIsReportedAndEnds) {
+  struct Refusal {
+    const wchar_t* method;
+    const char* told;
+    int pushes;  // push attempts the journal shows
+  };
+  const Refusal refusals[] = {{L"getband", "The logger refused getband", 0},
+                              {L"SetLogFrequencyEx", "The logger refused SetLogFrequencyEx", 1}};
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(Narrow(r.method));
+    StartStation(6);
+    std::size_t mark = JournalSize();
+    standin->Fail(r.method, 1);
+    vantic->Click(kSetRig);
+    auto message = vantic->WaitForMessageBox();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->find(r.told), std::string::npos) << *message;
+    vantic->AnswerMessageBox();
+    EXPECT_EQ(vantic->WaitForExit(), 1u);
+    EXPECT_EQ(CountCalls(kPushPrefix, mark), r.pushes) << Dump(JournalSince(mark));
+    EXPECT_EQ(CountCalls("GetEntry", mark), 1) << "Set Rig was pressed again\n"
+                                               << Dump(JournalSince(mark));
+    StopStandin();
+  }
 }
 
 TEST_F(VanticTest, RefusedPushFromAReadingIsRetriedUntilTheLoggerAnswers) {

@@ -1,6 +1,7 @@
 // Vantic's window logic against a fake logger, a fake window and a scripted frequency file.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,36 @@ TEST(VanticForm, PushRefusedFromAReadingIsPressedAgainUntilTheLoggerAnswers) {
   EXPECT_EQ(s.form.Text(bridge::kText1), " 2810000");
   // Every press binds anew: one binding at start-up, three presses.
   EXPECT_EQ(s.logger.documents.size(), 4u);
+}
+
+// Only the change handler's press is retried; a Set Rig that the operator clicks has no retry of
+// its own, so its failure goes out of the click at once, to be reported and end the program.
+TEST(VanticForm, ClickedSetRigThatFailsPassesTheFailureOutWithoutAWaitOrARetry) {
+  struct FailingStep {
+    const char* what;
+    std::function<void(FakeLogger&)> break_it;
+    std::size_t pushes_tried;
+  };
+  const FailingStep steps[] = {
+      {"no logger running", [](FakeLogger& l) { l.running = false; }, 0},
+      {"GetEntry refused", [](FakeLogger& l) { l.Document("GetEntry").fails = true; }, 0},
+      {"getlogfrequency refused", [](FakeLogger& l) { l.Entry("getlogfrequency").fails = true; }, 0},
+      {"getband refused", [](FakeLogger& l) { l.Entry("getband").fails = true; }, 0},
+      {"band beyond 16 bits", [](FakeLogger& l) { l.Answer("getband", 40000); }, 0},
+      {"the push refused", [](FakeLogger& l) { l.Entry("SetLogFrequencyEx").fails = true; }, 1},
+  };
+  for (const FailingStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    Station s({std::string("2810000")});
+    s.Run();
+    const std::vector<std::string> loop_before = s.host.journal();
+    const std::size_t pushes_before = s.Pushes().size();
+    step.break_it(s.logger);
+    EXPECT_THROW(s.vantic.OnClick(bridge::kCommand4), feed::Failure);
+    EXPECT_EQ(s.host.journal(), loop_before) << "the click waited or tried again";
+    EXPECT_EQ(s.Pushes().size(), pushes_before + step.pushes_tried);
+    EXPECT_EQ(s.form.Text(bridge::kText2), "2304100") << "the shown push changed";
+  }
 }
 
 TEST(VanticForm, LoggerAbsentAtStartFailsAfterTheWindowIsShownAndNoCycleRuns) {
