@@ -1,12 +1,17 @@
-// The fonts of both programs' windows, built in this process so that their fonts can be read.
+// Both programs' windows built in this process, so that their fonts and colours can be read, held
+// to the station's own description of them (expected_windows.h).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "bridge/vantic_layout.h"
 #include "console/ostrel_layout.h"
+#include "expected_windows.h"
 #include "platform/win/win_form.h"
 #include "platform_test_support.h"
 
@@ -18,36 +23,133 @@ const std::map<std::pair<double, int>, LONG> kHeights = {
     {{9.75, 96}, 13}, {{9.75, 144}, 20}, {{8, 96}, 11},  {{8, 144}, 16},
 };
 
-class ProgramFonts : public testing::TestWithParam<std::tuple<int, int>> {};
+struct ProgramCase {
+  const char* program;
+  const platform::FormLayout& (*layout)();
+  const expected::Window& (*want)();
+};
 
-TEST_P(ProgramFonts, EachControlHasItsFaceSizeAndWeight) {
-  const platform::FormLayout& layout =
-      std::get<0>(GetParam()) == 0 ? bridge::VanticLayout() : console::OstrelLayout();
-  const int dpi = std::get<1>(GetParam());
-  platform_test::RecordingEvents events;
-  platform::win::WinForm form(layout, events, GetModuleHandleW(nullptr), dpi);
-  for (const platform::ControlSpec& item : layout.controls) {
-    SCOPED_TRACE(std::string(layout.caption) + " " + item.name + " at " + std::to_string(dpi));
-    HWND control = GetDlgItem(form.Handle(), item.id);
+const ProgramCase kPrograms[] = {
+    {"Vantic", bridge::VanticLayout, expected::Vantic},
+    {"Ostrel", console::OstrelLayout, expected::Ostrel},
+};
+
+std::wstring Wide(const char* ascii) { return std::wstring(ascii, ascii + std::strlen(ascii)); }
+
+// A memory device context for the colour questions a control asks its parent.
+class MemoryDc {
+ public:
+  MemoryDc() : dc_(CreateCompatibleDC(nullptr)) {}
+  ~MemoryDc() {
+    if (dc_ != nullptr) DeleteDC(dc_);
+  }
+  MemoryDc(const MemoryDc&) = delete;
+  MemoryDc& operator=(const MemoryDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+std::string Rgb(COLORREF colour) {
+  return "RGB(" + std::to_string(GetRValue(colour)) + ", " + std::to_string(GetGValue(colour)) +
+         ", " + std::to_string(GetBValue(colour)) + ")";
+}
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[256] = {};
+  GetWindowTextW(window, text, 256);
+  return text;
+}
+
+class ProgramWindow : public testing::TestWithParam<std::tuple<int, int>> {
+ protected:
+  void SetUp() override {
+    const ProgramCase& c = kPrograms[std::get<0>(GetParam())];
+    program_ = c.program;
+    layout_ = &c.layout();
+    want_ = &c.want();
+    dpi_ = std::get<1>(GetParam());
+    ASSERT_EQ(expected::NameDifference(*layout_, *want_), "")
+        << "the controls of " << program_ << "'s table";
+    form_ = std::make_unique<platform::win::WinForm>(*layout_, events_, GetModuleHandleW(nullptr),
+                                                     dpi_);
+  }
+
+  std::string Case(const expected::Control& row) const {
+    return std::string(program_) + " " + row.name + " at " + std::to_string(dpi_) + " dpi";
+  }
+  HWND ControlFor(const expected::Control& row) const {
+    return GetDlgItem(form_->Handle(), expected::IdIn(*layout_, row.name));
+  }
+
+  const char* program_ = nullptr;
+  const platform::FormLayout* layout_ = nullptr;
+  const expected::Window* want_ = nullptr;
+  int dpi_ = 0;
+  platform_test::RecordingEvents events_;
+  std::unique_ptr<platform::win::WinForm> form_;
+};
+
+TEST_P(ProgramWindow, EachControlHasItsFaceSizeAndWeight) {
+  for (const expected::Control& row : want_->controls) {
+    SCOPED_TRACE(Case(row));
+    HWND control = ControlFor(row);
     ASSERT_NE(control, nullptr);
     LOGFONTW font{};
     ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)),
                          sizeof font, &font),
               0);
-    double points = item.font.face ? item.font.points : 8;
-    EXPECT_STREQ(font.lfFaceName, L"MS Sans Serif");
-    EXPECT_EQ(-font.lfHeight, kHeights.at({points, dpi}));
-    EXPECT_EQ(font.lfWeight, item.font.bold ? FW_BOLD : FW_NORMAL);
+    EXPECT_EQ(font.lfFaceName, Wide(row.font.face));
+    EXPECT_EQ(-font.lfHeight, kHeights.at({row.font.points, dpi_}))
+        << "should be " << row.font.points << " pt";
+    EXPECT_EQ(font.lfWeight, row.font.bold ? FW_BOLD : FW_NORMAL);
     const LONG style = GetWindowLongW(control, GWL_STYLE);
-    if (item.kind == platform::ControlKind::TextBox) {
-      EXPECT_EQ((style & ES_CENTER) != 0, item.align == platform::Align::Center);
-      EXPECT_EQ((GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0,
-                !item.caption_box);
+    if (row.kind == expected::Kind::kTextBox) {
+      EXPECT_EQ((style & ES_CENTER) != 0, row.centred);
+      EXPECT_EQ((GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0, !row.caption_box);
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ProgramFonts,
-                         testing::Combine(testing::Values(0, 1), testing::Values(96, 144)));
+// The window as built, before the program writes into it: its caption, every control's text
+// (the empty boxes too) and the colour each text box paints on.
+TEST_P(ProgramWindow, EachBoxHasItsTextAndBackground) {
+  HWND window = form_->Handle();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(TextOf(window), Wide(want_->caption)) << program_ << "'s caption";
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const COLORREF paper = GetSysColor(COLOR_WINDOW);
+  ASSERT_NE(Rgb(face), Rgb(paper)) << "the colour scheme cannot tell a caption box from a text box";
+
+  MemoryDc memory;
+  HDC dc = memory.get();
+  ASSERT_NE(dc, nullptr);
+  for (const expected::Control& row : want_->controls) {
+    SCOPED_TRACE(Case(row));
+    HWND control = ControlFor(row);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(TextOf(control), Wide(row.text));
+    if (row.kind != expected::Kind::kTextBox) continue;
+
+    // What an enabled edit control asks its parent before it paints.
+    SetBkColor(dc, RGB(1, 2, 3));
+    HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessageW(
+        window, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+    LOGBRUSH fill{};
+    ASSERT_EQ(GetObjectW(brush, sizeof fill, &fill), static_cast<int>(sizeof fill));
+    const std::string wanted = Rgb(row.caption_box ? face : paper);
+    const char* named = row.caption_box ? "the button face" : "the window colour";
+    EXPECT_EQ(Rgb(fill.lbColor), wanted) << "the brush should be " << named;
+    EXPECT_EQ(Rgb(GetBkColor(dc)), wanted) << "the text background should be " << named;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramWindow,
+                         testing::Combine(testing::Values(0, 1), testing::Values(96, 144)),
+                         [](const testing::TestParamInfo<std::tuple<int, int>>& info) {
+                           return std::string(kPrograms[std::get<0>(info.param)].program) + "At" +
+                                  std::to_string(std::get<1>(info.param)) + "Dpi";
+                         });
 
 }  // namespace
