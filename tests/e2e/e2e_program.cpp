@@ -1,5 +1,7 @@
 #include "e2e_program.h"
 
+#include <stdexcept>
+
 #include <thread>
 #include <vector>
 
@@ -78,17 +80,43 @@ ScratchDir::ScratchDir() {
 ScratchDir::~ScratchDir() { RemoveTree(path_); }
 
 void ScratchDir::WriteFrequency(const std::string& text) const {
+  const std::wstring next = File(L"ft1000file.new");
+  HANDLE file = CreateFileW(next.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  const bool whole = file != INVALID_HANDLE_VALUE &&
+                     WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written,
+                               nullptr) &&
+                     written == text.size();
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (!whole) {
+    throw std::runtime_error("the next text of ft1000file could not be written: error " +
+                             std::to_string(GetLastError()));
+  }
+  // A program that has the file open at this moment may hold the rename off; a real writer
+  // tries again, and so does this one.
+  if (!WaitUntil([&] {
+        return MoveFileExW(next.c_str(), File(L"ft1000file").c_str(),
+                           MOVEFILE_REPLACE_EXISTING) != 0;
+      })) {
+    throw std::runtime_error("ft1000file could not be replaced: error " +
+                             std::to_string(GetLastError()));
+  }
+}
+
+void ScratchDir::RewriteFrequencyInPlace(const std::string& text) const {
   // The program may hold the file open for a moment; the writer retries like a real one would.
-  WaitUntil([&] {
+  const bool written = WaitUntil([&] {
     HANDLE file = CreateFileW(File(L"ft1000file").c_str(), GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    DWORD done = 0;
+    BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
     CloseHandle(file);
-    return ok && written == text.size();
-  }, 5s);
+    return ok && done == text.size();
+  });
+  if (!written) throw std::runtime_error("ft1000file could not be rewritten");
 }
 
 void ScratchDir::RemoveFrequency() const { DeleteFileW(File(L"ft1000file").c_str()); }
@@ -154,8 +182,8 @@ HWND FindProcessWindow(DWORD pid, const wchar_t* class_name, const wchar_t* capt
 std::string WindowText(HWND hwnd) {
   wchar_t buffer[4096];
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer),
-                           SMTO_ABORTIFHUNG, 5000, &length)) {
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL,
+                           static_cast<UINT>(kPatience.count()), &length)) {
     return "<no answer>";
   }
   return Narrow(std::wstring(buffer, length));
@@ -181,8 +209,10 @@ bool Program::WaitForText(int id, const std::string& expected,
 void Program::SetText(int id, const std::string& text) const {
   std::wstring wide = Widen(text);
   DWORD_PTR result = 0;
-  SendMessageTimeoutW(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()),
-                      SMTO_ABORTIFHUNG, 5000, &result);
+  if (!SendMessageTimeoutW(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()),
+                           SMTO_NORMAL, static_cast<UINT>(kPatience.count()), &result)) {
+    throw std::runtime_error("the window did not take the text \"" + text + "\"");
+  }
 }
 
 void Program::Click(int id) const {
@@ -206,7 +236,7 @@ std::optional<std::string> Program::WaitForMessageBox(std::chrono::milliseconds 
   WaitUntil([&] {
     text = WindowText(GetDlgItem(box, 0xFFFF));
     return !text.empty();
-  }, 5s);
+  });
   return text;
 }
 

@@ -32,7 +32,7 @@ class StationTest : public ::testing::Test {
   // Waits until the journal holds `count` lines starting with `prefix` from `mark` on; returns
   // the last of them, or "" when they did not come.
   std::string WaitForCall(const std::string& prefix, std::size_t mark = 0, int count = 1,
-                          std::chrono::milliseconds deadline = std::chrono::seconds(15));
+                          std::chrono::milliseconds deadline = kPatience);
   int CountCalls(const std::string& prefix, std::size_t mark = 0);
 
   ScratchDir dir;

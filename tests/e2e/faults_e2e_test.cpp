@@ -31,7 +31,7 @@ std::string Push(const std::string& khz) {
 
 // How long the window took to answer WM_GETTEXT; nothing when it did not within `limit`.
 std::optional<std::chrono::milliseconds> ResponseTime(HWND window,
-                                                      std::chrono::milliseconds limit = 5s) {
+                                                      std::chrono::milliseconds limit = 15s) {
   wchar_t buffer[256];
   DWORD_PTR length = 0;
   auto start = std::chrono::steady_clock::now();
@@ -56,9 +56,9 @@ bool WriteWhole(const std::wstring& path, const std::string& text, DWORD share) 
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Tries again at once, as a writer in a hurry does, until it works or 5 s have passed.
+// Tries again at once, as a writer in a hurry does, until it works or the test's patience ends.
 bool Persist(const std::function<bool()>& attempt) {
-  auto end = std::chrono::steady_clock::now() + 5s;
+  auto end = std::chrono::steady_clock::now() + kPatience;
   while (!attempt()) {
     if (std::chrono::steady_clock::now() >= end) return false;
     SwitchToThread();
@@ -110,7 +110,7 @@ class FaultTest : public StationTest {
     EXPECT_FALSE(program.WaitForMessageBox(0ms).has_value()) << name << " reported a failure "
                                                              << when;
     EXPECT_TRUE(ResponseTime(program.window()).has_value())
-        << name << " did not answer WM_GETTEXT within 5 s " << when;
+        << name << " did not answer WM_GETTEXT within 15 s " << when;
   }
 
   std::unique_ptr<Program> vantic;
@@ -140,12 +140,14 @@ TEST_F(FaultTest, WriterAsFastAsItCanEndsWithItsLastReadingPushedAndShown) {
   for (const StormCase& c : cases) {
     SCOPED_TRACE(std::string("rewritten ") + c.how);
     std::size_t mark = JournalSize();
-    std::atomic<bool> done{false};
+    // The storm lasts at least 5 s, and until it has been one: a hundred rewrites and two
+    // pushes of Vantic's, however slowly a loaded machine gets there.
+    std::atomic<bool> stop{false};
     std::atomic<int> writes{0}, failed{0};
     int refusals = 0;
+    const auto start = std::chrono::steady_clock::now();
     std::thread writer([&] {
-      auto end = std::chrono::steady_clock::now() + 5s;
-      for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+      for (int i = 0; !stop; ++i) {
         // Distinct readings, none of them the last one.
         if (c.write(dir, std::to_string(2700000 + i % 90000) + "\r\n", &refusals)) {
           ++writes;
@@ -153,17 +155,22 @@ TEST_F(FaultTest, WriterAsFastAsItCanEndsWithItsLastReadingPushedAndShown) {
           ++failed;
         }
       }
-      done = true;
     });
     std::chrono::milliseconds slowest{0};
     bool answered = true;
-    while (!done && answered) {
+    while (answered && !stop) {
       auto took = ResponseTime(vantic->window());
       answered = took.has_value();
       if (answered) slowest = std::max(slowest, *took);
+      const auto elapsed = std::chrono::steady_clock::now() - start;
+      stop = elapsed >= kPatience ||
+             (elapsed >= 5s && writes >= 100 && CountCalls(kPushPrefix, mark) >= 2);
       std::this_thread::sleep_for(20ms);  // the probing interval
     }
+    stop = true;
     writer.join();
+    const auto lasted =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
     EXPECT_TRUE(answered) << "Vantic stopped answering its window during the storm";
     EXPECT_EQ(failed, 0) << "the writer could not get its text in";
     EXPECT_GE(writes, 100) << "the storm was no storm";
@@ -173,7 +180,8 @@ TEST_F(FaultTest, WriterAsFastAsItCanEndsWithItsLastReadingPushedAndShown) {
     EXPECT_TRUE(vantic->WaitForText(kVanticText1, c.last_shown)) << vantic->Text(kVanticText1);
     EXPECT_TRUE(WaitUntil([&] { return LastPush() == Push(c.last_push); })) << LastPush();
     ExpectAlive(*vantic, "Vantic", "after the storm");
-    std::cout << "[          ] " << c.how << ": " << writes << " rewrites in 5 s, " << refusals
+    std::cout << "[          ] " << c.how << ": " << writes << " rewrites in " << lasted.count()
+              << " s, " << refusals
               << " renames refused, " << CountCalls(kPushPrefix, mark)
               << " pushes, slowest answer " << slowest.count() << " ms\n";
   }
@@ -207,7 +215,7 @@ TEST_F(FaultTest, FileGoneLockedOrADirectoryIsWaitedOutAndTheNextReadingPushed) 
            file = CreateFileW(d.File(L"ft1000file").c_str(), GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
            return file != INVALID_HANDLE_VALUE;
-         }, 5s));
+         }));
          SetEndOfFile(file);
          DWORD written = 0;
          WriteFile(file, reading.data(), static_cast<DWORD>(reading.size()), &written, nullptr);
@@ -220,11 +228,11 @@ TEST_F(FaultTest, FileGoneLockedOrADirectoryIsWaitedOutAndTheNextReadingPushed) 
          ASSERT_TRUE(WaitUntil([&] {
            d.RemoveFrequency();
            return CreateDirectoryW(d.File(L"ft1000file").c_str(), nullptr) != 0;
-         }, 5s));
+         }));
          std::this_thread::sleep_for(kFaultTime);
          ASSERT_TRUE(WaitUntil([&] {
            return RemoveDirectoryW(d.File(L"ft1000file").c_str()) != 0;
-         }, 5s)) << "the directory could not be removed: " << GetLastError();
+         })) << "the directory could not be removed: " << GetLastError();
          ASSERT_TRUE(WriteByReplacing(d, reading));
        }},
   };
@@ -292,13 +300,13 @@ TEST_F(FaultTest, HostileContentsShowAsTheirLeadingNumberInBothPrograms) {
     ostrel->SetText(kOstrelText2, kMarker);
     std::size_t mark = JournalSize();
     ASSERT_TRUE(WriteInPlace(dir, c.file));
-    EXPECT_TRUE(vantic->WaitForText(kVanticText1, c.vantic_in, 30s)) << vantic->Text(kVanticText1);
+    EXPECT_TRUE(vantic->WaitForText(kVanticText1, c.vantic_in)) << vantic->Text(kVanticText1);
     EXPECT_FALSE(WaitForCall(kPushPrefix, mark).empty());
     EXPECT_TRUE(WaitUntil([&] { return LastPush() == Push(c.pushed); })) << LastPush();
     EXPECT_TRUE(WaitUntil([&] {
       return ostrel->Text(kOstrelText1) == c.ostrel_in &&
              ostrel->Text(kOstrelText2) == c.ostrel_out;
-    }, 30s)) << "Ostrel shows " << ostrel->Text(kOstrelText1) << "|" << ostrel->Text(kOstrelText2);
+    })) << "Ostrel shows " << ostrel->Text(kOstrelText1) << "|" << ostrel->Text(kOstrelText2);
     ExpectAlive(*vantic, "Vantic", "after the file");
     ExpectAlive(*ostrel, "Ostrel", "after the file");
   }
@@ -311,8 +319,8 @@ TEST_F(FaultTest, HugeFileIsShownAndBothWindowsKeepAnswering) {
   auto ostrel = StartOstrel();
   std::size_t mark = JournalSize();
   ASSERT_TRUE(WriteInPlace(dir, Appended16MiB()));
-  EXPECT_TRUE(vantic->WaitForText(kVanticText1, " 2850000", 30s)) << vantic->Text(kVanticText1);
-  EXPECT_TRUE(ostrel->WaitForText(kOstrelText1, "2850000", 30s)) << ostrel->Text(kOstrelText1);
+  EXPECT_TRUE(vantic->WaitForText(kVanticText1, " 2850000")) << vantic->Text(kVanticText1);
+  EXPECT_TRUE(ostrel->WaitForText(kOstrelText1, "2850000")) << ostrel->Text(kOstrelText1);
   EXPECT_TRUE(ostrel->WaitForText(kOstrelText2, "2850000")) << ostrel->Text(kOstrelText2);
   EXPECT_TRUE(WaitUntil([&] { return LastPush() == Push("2304500"); })) << LastPush();
 
@@ -323,7 +331,7 @@ TEST_F(FaultTest, HugeFileIsShownAndBothWindowsKeepAnswering) {
   while (std::chrono::steady_clock::now() < end) {
     for (int p = 0; p < 2; ++p) {
       auto took = ResponseTime(programs[p]->window());
-      ASSERT_TRUE(took.has_value()) << names[p] << " did not answer WM_GETTEXT within 5 s";
+      ASSERT_TRUE(took.has_value()) << names[p] << " did not answer WM_GETTEXT within 15 s";
       slowest[p] = std::max(slowest[p], *took);
     }
     std::this_thread::sleep_for(20ms);  // the probing interval

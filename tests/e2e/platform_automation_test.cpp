@@ -157,16 +157,20 @@ TEST_F(Standin, AClickDuringASlowCallRunsAfterTheHandler) {
   platform::win::WinLoopHost host(form);
   HWND window = form.Handle();
   standin_->Delay(L"getband", 1500);
-  std::atomic<bool> delivered{false};
+  std::atomic<bool> sending{false}, delivered{false};
   bool delivered_during_call = false;
   events.on_click[kGo] = [&] {
+    // The click is sent as the call begins: it arrives after this thread last looked at its
+    // queue, so it wakes the modal loop whether it comes before the loop waits or during the
+    // wait. The handler only waits until the clicker is on its way; the call takes 1.5 s.
     std::thread clicker([&] {
-      Sleep(300);
+      sending = true;
       DWORD_PTR ignored = 0;
       delivered = SendMessageTimeoutW(window, WM_COMMAND, MAKEWPARAM(kStop, BN_CLICKED),
                                       reinterpret_cast<LPARAM>(GetDlgItem(window, kStop)),
                                       SMTO_NORMAL, 10000, &ignored) != 0;
     });
+    while (!sending) SwitchToThread();
     std::vector<Arg> none;
     entry_->Call("getband", none);
     delivered_during_call = delivered;

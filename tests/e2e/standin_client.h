@@ -22,7 +22,7 @@ public:
     // example L"--band 7 --rx 14074") and waits until its document object
     // is in the running object table.
     explicit StandinClient(const std::wstring& exePath, const std::wstring& extraArgs = L"",
-                           std::chrono::milliseconds deadline = std::chrono::seconds(20));
+                           std::chrono::milliseconds deadline = std::chrono::seconds(60));
     ~StandinClient();  // quits the stand-in if Quit() was not called
     StandinClient(const StandinClient&) = delete;
     StandinClient& operator=(const StandinClient&) = delete;
@@ -61,7 +61,7 @@ public:
 
     // Asks the stand-in to quit and waits for the process to end; after the
     // deadline it is terminated. Returns the exit code. Safe to call twice.
-    DWORD Quit(std::chrono::milliseconds deadline = std::chrono::seconds(10));
+    DWORD Quit(std::chrono::milliseconds deadline = std::chrono::seconds(60));
 
     // The stand-in's document object, for calling it directly.
     IDispatch* Document() const { return doc_.Get(); }

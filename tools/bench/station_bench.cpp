@@ -367,21 +367,7 @@ class Station {
   StandinClient& standin() { return *standin_; }
 
   // Writes a temporary file and renames it over ft1000file, so that no reader sees a part.
-  void Replace(const std::string& text) const {
-    const std::wstring temp = dir_.File(L"ft1000file.new");
-    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write the temporary file");
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-    if (!e2e::WaitUntil([&] {
-          return MoveFileExW(temp.c_str(), dir_.File(L"ft1000file").c_str(),
-                             MOVEFILE_REPLACE_EXISTING) != 0;
-        }, 10s)) {
-      throw std::runtime_error("ft1000file could not be replaced");
-    }
-  }
+  void Replace(const std::string& text) const { dir_.WriteFrequency(text); }
 
   // Waits until a push of `khz` has been journalled and Set Rig has shown it in Vantic's Text2.
   void WaitForPush(const Watched& vantic, const std::string& khz) {
@@ -522,7 +508,7 @@ void Latency(const Options& options) {
     const std::string text = std::to_string(2820000 + 100 * i) + "\r\n";
     const bool busy = watch.busy();
     auto start = Clock::now();
-    station.dir().WriteFrequency(text);  // in place, as the radio program's writer does
+    station.dir().RewriteFrequencyInPlace(text);  // as the radio program's writer does
     bool found = false;
     while (!found && Clock::now() < start + 10s) {
       for (const std::string& line : poll()) {
@@ -700,7 +686,7 @@ void Stability(const Options& options) {
     // Four readings a second, each different from the one before.
     for (int i = 1; !stop; ++i) {
       std::this_thread::sleep_until(start + i * 250ms);
-      dir.WriteFrequency(std::to_string(2820000 + 100 * (i % 1000)) + "\r\n");
+      dir.RewriteFrequencyInPlace(std::to_string(2820000 + 100 * (i % 1000)) + "\r\n");
       ++written;
     }
   });
