@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Native figures of the poll loop core: builds tests/bench (RelWithDebInfo, into build/bench) and
-# prints a table of instructions per poll cycle (callgrind), processor time per cycle for files
-# of 10 B to 16 MiB, and the peak resident memory. Prints figures only; nothing passes or fails
-# on them.
+# prints instructions per poll cycle (callgrind), processor time per cycle for files of 10 B to
+# 16 MiB, and the peak resident memory, as tab-separated rows "figure, value, how measured" under
+# a header row. Prints figures only; nothing passes or fails on them. ./run bench makes them
+# part of its table.
 #   bash tools/bench_native.sh
 set -euo pipefail
 
@@ -43,12 +44,4 @@ per_cycle() {  # label, bench arguments...
     printf 'instructions per cycle\t-\tvalgrind is not installed\n'
   fi
   "$BENCH"
-} | awk -F'\t' '
-  { rows[NR] = $0; for (i = 1; i <= 2; ++i) if (length($i) > w[i]) w[i] = length($i) }
-  END {
-    for (r = 1; r <= NR; ++r) {
-      split(rows[r], f, "\t")
-      printf "%-" w[1] "s  %" w[2] "s  %s\n", f[1], f[2], f[3]
-      if (r == 1) { s = ""; for (i = 0; i < w[1] + w[2] + 30; ++i) s = s "-"; print s }
-    }
-  }'
+}
