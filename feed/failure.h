@@ -1,14 +1,11 @@
 #pragma once
-// A failure is an exception whose message says in plain words what went wrong.
-#include <stdexcept>
-#include <string>
+// The core's failures are operating failures like the platform's, so that the retry rule and the
+// failure report treat both alike.
+#include "platform/failure.h"
 
 namespace feed {
 
-class Failure : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using platform::Failure;
 
 // A number at the front of a text that is too large for a double.
 class NumberTooLarge : public Failure {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
+
 namespace platform {
 
 enum class ArgKind { Int16, Double, Empty };
@@ -23,10 +25,18 @@ struct Arg {
   std::int16_t* int16_ref = nullptr;
   double* double_ref = nullptr;
 
-  static Arg Int16(std::int16_t v) { return {ArgKind::Int16, Passing::ByValue, v, 0, nullptr, nullptr}; }
-  static Arg Double(double v) { return {ArgKind::Double, Passing::ByValue, 0, v, nullptr, nullptr}; }
-  static Arg Int16Ref(std::int16_t& v) { return {ArgKind::Int16, Passing::ByReference, 0, 0, &v, nullptr}; }
-  static Arg DoubleRef(double& v) { return {ArgKind::Double, Passing::ByReference, 0, 0, nullptr, &v}; }
+  static Arg Int16(std::int16_t v) {
+    return {ArgKind::Int16, Passing::ByValue, v, 0, nullptr, nullptr};
+  }
+  static Arg Double(double v) {
+    return {ArgKind::Double, Passing::ByValue, 0, v, nullptr, nullptr};
+  }
+  static Arg Int16Ref(std::int16_t& v) {
+    return {ArgKind::Int16, Passing::ByReference, 0, 0, &v, nullptr};
+  }
+  static Arg DoubleRef(double& v) {
+    return {ArgKind::Double, Passing::ByReference, 0, 0, nullptr, &v};
+  }
   static Arg EmptyRef() { return {ArgKind::Empty, Passing::ByReference, 0, 0, nullptr, nullptr}; }
 };
 
@@ -44,8 +54,8 @@ struct CallResult {
 class AutomationObject {
  public:
   virtual ~AutomationObject() = default;
-  // Calls the method by name, with arguments in the caller's order. Throws feed::Failure when the
-  // object does not know the name or the call fails.
+  // Calls the method by name, with arguments in the caller's order. Throws Failure when the object
+  // does not know the name or the call fails.
   virtual CallResult Call(const std::string& name, std::vector<Arg>& args) = 0;
 };
 
@@ -53,7 +63,7 @@ class Automation {
  public:
   virtual ~Automation() = default;
   // The running object registered under the programmatic identifier; never starts a server.
-  // Throws feed::Failure when none is running.
+  // Throws Failure when none is running.
   virtual ObjectRef GetActiveObject(const std::string& prog_id) = 0;
 };
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/scoped_win.h"
+
 namespace platform::win {
 
 class BlockFileReader {
@@ -13,17 +15,16 @@ class BlockFileReader {
   static constexpr DWORD kBlockSize = 64 * 1024;
 
   BlockFileReader() = default;
-  ~BlockFileReader() { Close(); }
   BlockFileReader(const BlockFileReader&) = delete;
   BlockFileReader& operator=(const BlockFileReader&) = delete;
 
-  // Relative names are taken from the current directory. Throws feed::Failure with the system's
-  // text when the file cannot be opened, or when one is open already.
+  // Relative names are taken from the current directory. Throws Failure with the system's text
+  // when the file cannot be opened, or when one is open already.
   void Open(const std::string& name);
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool IsOpen() const { return static_cast<bool>(handle_); }
 
-  // Both may read the next block; a failed read throws feed::Failure and changes nothing, so
-  // that the call can simply be made again.
+  // Both may read the next block; a failed read throws Failure and changes nothing, so that the
+  // call can simply be made again.
   bool AtEnd();
   char Next();
 
@@ -35,7 +36,7 @@ class BlockFileReader {
   bool Fill();
   void RequireOpen() const;
 
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  ScopedHandle handle_;
   std::string name_;
   std::vector<char> block_;
   std::size_t position_ = 0;

@@ -5,7 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "feed/failure.h"
+#include "platform/failure.h"
+#include "platform/win/scoped_win.h"
 #include "platform/win/system_text.h"
 #include "platform/win/text_convert.h"
 #include "platform/win/variant_description.h"
@@ -22,13 +23,8 @@ class ArgumentBlock {
   explicit ArgumentBlock(std::vector<Arg>& args) : variants_(args.size()), empties_(args.size()) {
     const std::size_t count = args.size();
     for (std::size_t i = 0; i < count; ++i) {
-      VariantInit(&empties_[i]);
-      Fill(args[i], empties_[i], variants_[count - 1 - i]);
+      Fill(args[i], *empties_[i].Get(), variants_[count - 1 - i]);
     }
-  }
-  ~ArgumentBlock() {
-    // Whatever the callee left in an empty by-reference argument is dropped here.
-    for (VARIANT& empty : empties_) VariantClear(&empty);
   }
   ArgumentBlock(const ArgumentBlock&) = delete;
   ArgumentBlock& operator=(const ArgumentBlock&) = delete;
@@ -75,8 +71,10 @@ class ArgumentBlock {
     }
   }
 
+  // Only values and references to the caller's variables: nothing in them to clear.
   std::vector<VARIANT> variants_;
-  std::vector<VARIANT> empties_;
+  // What the callee leaves in an empty by-reference argument is dropped with the block.
+  std::vector<ScopedVariant> empties_;
 };
 
 std::string ExceptionText(const std::string& name, EXCEPINFO& exception) {
@@ -98,66 +96,59 @@ std::string ExceptionText(const std::string& name, EXCEPINFO& exception) {
          ErrorCodeText(static_cast<unsigned long>(code)) + ")";
 }
 
-CallResult ToCallResult(VARIANT& answer) {
+CallResult ToCallResult(ScopedVariant answer) {
   CallResult result;
-  result.description = DescribeVariant(answer);
-  VARIANT value;
-  VariantInit(&value);
-  VariantCopyInd(&value, &answer);
-  VariantClear(&answer);
+  result.description = DescribeVariant(answer.Value());
+  ScopedVariant value;
+  VariantCopyInd(value.Get(), answer.Get());
 
+  const VARIANT& held = value.Value();
   ComPtr<IDispatch> object;
-  if (V_VT(&value) == VT_DISPATCH && V_DISPATCH(&value) != nullptr) {
-    object = V_DISPATCH(&value);
-  } else if (V_VT(&value) == VT_UNKNOWN && V_UNKNOWN(&value) != nullptr) {
-    V_UNKNOWN(&value)->QueryInterface(IID_PPV_ARGS(&object));
+  if (V_VT(&held) == VT_DISPATCH && V_DISPATCH(&held) != nullptr) {
+    object = V_DISPATCH(&held);
+  } else if (V_VT(&held) == VT_UNKNOWN && V_UNKNOWN(&held) != nullptr) {
+    V_UNKNOWN(&held)->QueryInterface(IID_PPV_ARGS(&object));
   }
   if (object) {
     result.object = std::make_shared<DispatchObject>(std::move(object));
-  } else if (V_VT(&value) != VT_DISPATCH && V_VT(&value) != VT_UNKNOWN) {
+  } else if (V_VT(&held) != VT_DISPATCH && V_VT(&held) != VT_UNKNOWN) {
     // Never for an object: reading its default value would be another call to the server.
-    VARIANT number;
-    VariantInit(&number);
-    if (SUCCEEDED(VariantChangeType(&number, &value, 0, VT_R8))) result.number = V_R8(&number);
-    VariantClear(&number);
+    ScopedVariant number;
+    if (SUCCEEDED(VariantChangeType(number.Get(), value.Get(), 0, VT_R8))) {
+      result.number = V_R8(number.Get());
+    }
   }
-  VariantClear(&value);
   return result;
 }
 
 }  // namespace
 
 CallResult DispatchObject::Call(const std::string& name, std::vector<Arg>& args) {
-  if (!object_) throw feed::Failure("The call " + name + " has no object to go to.");
+  if (!object_) throw Failure("The call " + name + " has no object to go to.");
   std::wstring wide_name = Widen(name);
   LPOLESTR names[] = {wide_name.data()};
   DISPID id = DISPID_UNKNOWN;
   HRESULT hr = object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
   if (FAILED(hr)) {
-    throw feed::Failure("The logger does not know the call \"" + name +
-                        "\": " + SystemText(static_cast<unsigned long>(hr)) + " (" +
-                        ErrorCodeText(static_cast<unsigned long>(hr)) + ")");
+    throw Failure("The logger does not know the call \"" + name +
+                  "\": " + SystemText(static_cast<unsigned long>(hr)) + " (" +
+                  ErrorCodeText(static_cast<unsigned long>(hr)) + ")");
   }
 
   ArgumentBlock block(args);
   DISPPARAMS params = block.Params();
-  VARIANT answer;
-  VariantInit(&answer);
+  ScopedVariant answer;
   EXCEPINFO exception{};
   UINT argument_error = 0;
   hr = object_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                       &params, &answer, &exception, &argument_error);
-  if (hr == DISP_E_EXCEPTION) {
-    VariantClear(&answer);
-    throw feed::Failure(ExceptionText(name, exception));
-  }
+                       &params, answer.Get(), &exception, &argument_error);
+  if (hr == DISP_E_EXCEPTION) throw Failure(ExceptionText(name, exception));
   if (FAILED(hr)) {
-    VariantClear(&answer);
-    throw feed::Failure("The logger refused the call " + name + ": " +
-                        SystemText(static_cast<unsigned long>(hr)) + " (" +
-                        ErrorCodeText(static_cast<unsigned long>(hr)) + ")");
+    throw Failure("The logger refused the call " + name + ": " +
+                  SystemText(static_cast<unsigned long>(hr)) + " (" +
+                  ErrorCodeText(static_cast<unsigned long>(hr)) + ")");
   }
-  return ToCallResult(answer);
+  return ToCallResult(std::move(answer));
 }
 
 }  // namespace platform::win

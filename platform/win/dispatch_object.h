@@ -17,7 +17,7 @@ class DispatchObject : public AutomationObject {
 
   // Looks the name up as given and invokes it as a method or property get. By-reference
   // arguments point straight at the caller's variables, so the callee's write-back lands there;
-  // an empty one is the call's own and is cleared afterwards. Throws feed::Failure in plain words.
+  // an empty one is the call's own and is cleared afterwards. Throws Failure in plain words.
   CallResult Call(const std::string& name, std::vector<Arg>& args) override;
 
   IDispatch* Get() const { return object_.Get(); }

@@ -1,8 +1,9 @@
 #include "platform/win/form_fonts.h"
 
 #include <cmath>
+#include <utility>
 
-#include "feed/failure.h"
+#include "platform/failure.h"
 #include "platform/win/system_text.h"
 #include "platform/win/text_convert.h"
 
@@ -12,26 +13,25 @@ int FontPixelHeight(double points, int dpi) {
   return -static_cast<int>(std::lround(points * dpi / 72.0));
 }
 
-FormFonts::~FormFonts() {
-  for (const Entry& entry : fonts_) DeleteObject(entry.font);
-}
-
 HFONT FormFonts::For(const FontSpec& wanted) {
   const std::wstring face = wanted.face != nullptr ? Widen(wanted.face) : kDefaultFontFace;
   const double points = wanted.points > 0 ? wanted.points : kDefaultFontPoints;
   for (const Entry& entry : fonts_) {
-    if (entry.face == face && entry.points == points && entry.bold == wanted.bold) return entry.font;
+    if (entry.face == face && entry.points == points && entry.bold == wanted.bold) {
+      return entry.font.Get();
+    }
   }
-  HFONT font =
-      CreateFontW(FontPixelHeight(points, dpi_), 0, 0, 0, wanted.bold ? FW_BOLD : FW_NORMAL, FALSE,
-                  FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
-  if (font == nullptr) {
-    throw feed::Failure("The font \"" + Narrow(face) +
-                        "\" could not be made: " + SystemText(GetLastError()));
+  ScopedHFont font(CreateFontW(FontPixelHeight(points, dpi_), 0, 0, 0,
+                               wanted.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                               DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                               DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
+  if (!font) {
+    throw Failure("The font \"" + Narrow(face) +
+                  "\" could not be made: " + SystemText(GetLastError()));
   }
-  fonts_.push_back({face, points, wanted.bold, font});
-  return font;
+  const HFONT made = font.Get();
+  fonts_.push_back({face, points, wanted.bold, std::move(font)});
+  return made;
 }
 
 }  // namespace platform::win

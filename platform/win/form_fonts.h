@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/layout.h"
+#include "platform/win/scoped_win.h"
 
 namespace platform::win {
 
@@ -21,11 +22,10 @@ int FontPixelHeight(double points, int dpi);
 class FormFonts {
  public:
   explicit FormFonts(int dpi) : dpi_(dpi) {}
-  ~FormFonts();
   FormFonts(const FormFonts&) = delete;
   FormFonts& operator=(const FormFonts&) = delete;
 
-  // The font a control asks for; throws feed::Failure when the system cannot make it.
+  // The font a control asks for; throws Failure when the system cannot make it.
   HFONT For(const FontSpec& wanted);
 
  private:
@@ -33,7 +33,7 @@ class FormFonts {
     std::wstring face;
     double points;
     bool bold;
-    HFONT font;
+    ScopedHFont font;
   };
 
   int dpi_;

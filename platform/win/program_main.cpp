@@ -1,11 +1,10 @@
 #include "platform/win/program_main.h"
 
-#include <objbase.h>
-
 #include <exception>
 #include <string>
 
 #include "platform/win/failure_report.h"
+#include "platform/win/scoped_win.h"
 #include "platform/win/system_text.h"
 #include "platform/win/win_automation.h"
 #include "platform/win/win_form.h"
@@ -31,27 +30,13 @@ class EventRelay : public FormEvents {
   FormEvents* target_ = nullptr;
 };
 
-// COM for the thread's life; the process normally ends inside Load.
-class ComApartment {
- public:
-  ComApartment() : result_(CoInitialize(nullptr)) {}
-  ~ComApartment() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-  HRESULT Result() const { return result_; }
-
- private:
-  HRESULT result_;
-};
-
 }  // namespace
 
 int RunWindowsProgram(HINSTANCE instance, const FormLayout& layout, const char* program_name,
                       const ProgramFactory& factory) {
   const std::string name = program_name != nullptr ? program_name : "";
-  ComApartment com;
+  // Held for the thread's life, though the process normally ends inside Load.
+  const ScopedComApartment com;
   if (FAILED(com.Result())) {
     const auto code = static_cast<unsigned long>(com.Result());
     ReportFailureAndExit(

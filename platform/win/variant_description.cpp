@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "platform/win/scoped_win.h"
 #include "platform/win/system_text.h"
 #include "platform/win/text_convert.h"
 
@@ -40,12 +41,9 @@ std::string DescribeDirect(const VARIANT& value) {
     default:
       break;
   }
-  VARIANT number;
-  VariantInit(&number);
-  if (SUCCEEDED(VariantChangeType(&number, const_cast<VARIANT*>(&value), 0, VT_R8))) {
-    const std::string text = "the number " + NumberText(V_R8(&number));
-    VariantClear(&number);
-    return text;
+  ScopedVariant number;
+  if (SUCCEEDED(VariantChangeType(number.Get(), const_cast<VARIANT*>(&value), 0, VT_R8))) {
+    return "the number " + NumberText(V_R8(number.Get()));
   }
   return "a value of variant type " + std::to_string(type);
 }
@@ -54,13 +52,11 @@ std::string DescribeDirect(const VARIANT& value) {
 
 std::string DescribeVariant(const VARIANT& value) {
   if ((V_VT(&value) & VT_BYREF) == 0) return DescribeDirect(value);
-  VARIANT direct;
-  VariantInit(&direct);
-  if (FAILED(VariantCopyInd(&direct, const_cast<VARIANT*>(&value))))
+  ScopedVariant direct;
+  if (FAILED(VariantCopyInd(direct.Get(), const_cast<VARIANT*>(&value)))) {
     return "a reference to an unreadable value";
-  std::string text = DescribeDirect(direct);
-  VariantClear(&direct);
-  return text;
+  }
+  return DescribeDirect(direct.Value());
 }
 
 }  // namespace platform::win

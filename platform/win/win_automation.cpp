@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "feed/failure.h"
+#include "platform/failure.h"
 #include "platform/win/dispatch_object.h"
 #include "platform/win/system_text.h"
 #include "platform/win/text_convert.h"
@@ -27,19 +27,19 @@ ObjectRef WinAutomation::GetActiveObject(const std::string& prog_id) {
   CLSID clsid{};
   HRESULT hr = CLSIDFromProgID(Widen(prog_id).c_str(), &clsid);
   if (FAILED(hr)) {
-    throw feed::Failure("No logger is running: nothing is registered as " + quoted +
-                        " on this computer. " + Reason(hr));
+    throw Failure("No logger is running: nothing is registered as " + quoted +
+                  " on this computer. " + Reason(hr));
   }
   Microsoft::WRL::ComPtr<IUnknown> running;
   hr = ::GetActiveObject(clsid, nullptr, &running);
   if (FAILED(hr) || !running) {
-    throw feed::Failure("No logger is running: nothing is registered as " + quoted +
-                        " in the running object table. " + Reason(hr));
+    throw Failure("No logger is running: nothing is registered as " + quoted +
+                  " in the running object table. " + Reason(hr));
   }
   Microsoft::WRL::ComPtr<IDispatch> dispatch;
   hr = running.As(&dispatch);
   if (FAILED(hr)) {
-    throw feed::Failure("The running " + quoted + " offers no automation interface. " + Reason(hr));
+    throw Failure("The running " + quoted + " offers no automation interface. " + Reason(hr));
   }
   return std::make_shared<DispatchObject>(std::move(dispatch));
 }

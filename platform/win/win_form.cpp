@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "feed/failure.h"
+#include "platform/failure.h"
 #include "platform/win/failure_report.h"
+#include "platform/win/screen_dpi.h"
 #include "platform/win/system_text.h"
 #include "platform/win/text_convert.h"
 
@@ -15,13 +16,6 @@ namespace {
 constexpr const wchar_t* kWindowClass = L"StationTools.Form";
 constexpr DWORD kFrameStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kFrameExStyle = 0;
-
-int ScreenDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-  if (screen != nullptr) ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96;
-}
 
 // Enter and Escape make the dialog manager send IDOK and IDCANCEL; a control with either id would
 // be "clicked" by them. An id must also fit the 16 bits of a command.
@@ -53,7 +47,7 @@ void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   window_class.lpszClassName = kWindowClass;
   if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    throw feed::Failure("The window class could not be registered: " + SystemText(GetLastError()));
+    throw Failure("The window class could not be registered: " + SystemText(GetLastError()));
   }
 }
 
@@ -112,7 +106,7 @@ void WinForm::CreateFrame(const FormLayout& layout, HINSTANCE instance) {
                                  CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                                  frame.bottom - frame.top, nullptr, nullptr, instance, this);
   if (created == nullptr) {
-    throw feed::Failure("The program's window could not be created: " + SystemText(GetLastError()));
+    throw Failure("The program's window could not be created: " + SystemText(GetLastError()));
   }
 }
 
@@ -125,8 +119,8 @@ void WinForm::CreateControl(const ControlSpec& item, HINSTANCE instance) {
       TwipsToPixels(item.height, dpi_), hwnd_,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), instance, nullptr);
   if (control == nullptr) {
-    throw feed::Failure(std::string("The control ") + (item.name != nullptr ? item.name : "?") +
-                        " could not be created: " + SystemText(GetLastError()));
+    throw Failure(std::string("The control ") + (item.name != nullptr ? item.name : "?") +
+                  " could not be created: " + SystemText(GetLastError()));
   }
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.For(item.font)), FALSE);
   if ((look.style & WS_TABSTOP) != 0 && first_tab_stop_ == nullptr) first_tab_stop_ = control;
@@ -206,8 +200,8 @@ void WinForm::Show() {
 HWND WinForm::Control(int control_id) const {
   HWND control = hwnd_ != nullptr ? GetDlgItem(hwnd_, control_id) : nullptr;
   if (control == nullptr) {
-    throw feed::Failure("The window has no control with id " + std::to_string(control_id) +
-                        (hwnd_ == nullptr ? " (it is closed)." : "."));
+    throw Failure("The window has no control with id " + std::to_string(control_id) +
+                  (hwnd_ == nullptr ? " (it is closed)." : "."));
   }
   return control;
 }

@@ -20,7 +20,7 @@ class WinForm : public Form {
   using FailureHandler = std::function<void(HWND owner, const std::string& message)>;
 
   // dpi 0 means the screen's. Throws std::invalid_argument for a table that uses id 1 or 2, an id
-  // that does not fit a command, or the same id twice; feed::Failure when Windows refuses a window.
+  // that does not fit a command, or the same id twice; Failure when Windows refuses a window.
   WinForm(const FormLayout& layout, FormEvents& events, HINSTANCE instance, int dpi = 0,
           FailureHandler on_handler_failure = {});
   ~WinForm() override;
@@ -28,7 +28,7 @@ class WinForm : public Form {
   WinForm& operator=(const WinForm&) = delete;
 
   void Show() override;
-  // Both throw feed::Failure for an id the window does not have (or once it is closed).
+  // Both throw Failure for an id the window does not have (or once it is closed).
   void SetText(int control_id, const std::string& text) override;
   std::string GetText(int control_id) override;
   void ShowMessage(const std::string& text) override;

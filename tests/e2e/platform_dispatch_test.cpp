@@ -8,10 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "feed/failure.h"
 #include "platform/win/dispatch_object.h"
+#include "platform/win/scoped_win.h"
 #include "platform/win/win_automation.h"
 
 namespace {
@@ -231,6 +233,31 @@ TEST(Dispatch, RefusalsAreSaidInPlainWords) {
     EXPECT_NE(message.find(c.contains), std::string::npos) << message;
     EXPECT_GT(message.size(), c.starts.size()) << "no reason given";
   }
+}
+
+TEST(ScopedVariant, ReleasesWhatItHoldsOnceWhereverItWasMoved) {
+  RecordingDispatch kept;
+  RecordingDispatch replaced;
+  const auto hold = [](platform::win::ScopedVariant& variant, RecordingDispatch& object) {
+    object.AddRef();
+    V_VT(variant.Get()) = VT_DISPATCH;
+    V_DISPATCH(variant.Get()) = &object;
+  };
+  {
+    platform::win::ScopedVariant owner;
+    hold(owner, replaced);
+    {
+      platform::win::ScopedVariant taken;
+      hold(taken, kept);
+      owner = std::move(taken);
+      EXPECT_EQ(replaced.references, 1) << "the value it held before was kept";
+      EXPECT_EQ(V_VT(&taken.Value()), VT_EMPTY);
+    }
+    EXPECT_EQ(kept.references, 2) << "released by the owner it was moved from";
+    platform::win::ScopedVariant moved_on(std::move(owner));
+    EXPECT_EQ(kept.references, 2);
+  }
+  EXPECT_EQ(kept.references, 1) << "the value outlived its last owner";
 }
 
 TEST(Automation, NoRegisteredServerIsNoLoggerRunning) {

@@ -1,16 +1,20 @@
 // The loop host's file: opened so that the radio program can go on writing, read in blocks.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "feed/failure.h"
+#include "platform/win/scoped_win.h"
 #include "platform/win/win_form.h"
 #include "platform/win/win_loop_host.h"
 #include "platform_test_support.h"
 
 namespace {
 
+using platform::win::ScopedHandle;
 using platform::win::WinForm;
 using platform::win::WinLoopHost;
 
@@ -184,6 +188,57 @@ TEST_F(FileHost, AWriterCanMoveOrDeleteTheFileWhileWeHoldIt) {
   EXPECT_TRUE(DeleteFileW(kWideName)) << "deleted while we hold it, error " << GetLastError();
   host_.CloseAllFiles();
   EXPECT_NE(OpenFailure(), "");
+}
+
+// Once we let go, the writer may hold the file alone: after a close, and when the host goes.
+TEST_F(FileHost, ClosingOrEndingTheHostLetsGoOfTheFile) {
+  Write(kWideName, "14250000");
+  const auto held_alone = [] {
+    HANDLE alone = CreateFileW(kWideName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (alone == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(alone);
+    return true;
+  };
+  host_.OpenForReading(kName);
+  ASSERT_FALSE(held_alone()) << "the file was not held at all";
+  host_.CloseFile();
+  EXPECT_TRUE(held_alone()) << "a closed file is still held";
+  {
+    WinForm form(platform_test::TestLayout(), events_, GetModuleHandleW(nullptr), 96);
+    WinLoopHost host(form);
+    host.OpenForReading(kName);
+    EXPECT_EQ(host.ReadChar(), '1');
+  }
+  EXPECT_TRUE(held_alone()) << "the file outlived its host";
+}
+
+TEST(ScopedHandle, ClosesOnceWhereverItWasMovedAndNeverAnEmptyValue) {
+  HANDLE first = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE second = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const auto open = [](HANDLE handle) {
+    DWORD flags = 0;
+    return GetHandleInformation(handle, &flags) != FALSE;
+  };
+  std::optional<ScopedHandle> last;
+  {
+    ScopedHandle owner(second);
+    {
+      ScopedHandle taken(first);
+      owner = std::move(taken);
+      EXPECT_FALSE(open(second)) << "the handle it held before was kept";
+      EXPECT_FALSE(taken);
+    }
+    EXPECT_TRUE(open(first)) << "closed by the owner it was moved from";
+    last.emplace(std::move(owner));
+  }
+  EXPECT_TRUE(open(first)) << "closed by the owner it was moved from";
+  last.reset();
+  EXPECT_FALSE(open(first)) << "the handle outlived its last owner";
+  EXPECT_FALSE(ScopedHandle(INVALID_HANDLE_VALUE));
+  EXPECT_FALSE(ScopedHandle(nullptr));
 }
 
 TEST_F(FileHost, ClosingWhatIsNotOpenIsHarmless) {

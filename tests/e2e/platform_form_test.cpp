@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "feed/failure.h"
 #include "platform/win/win_form.h"
@@ -243,6 +244,26 @@ TEST(Form, UnknownControlsAndAClosedWindowAreFailures) {
   EXPECT_EQ(form.Handle(), nullptr);
   EXPECT_THROW(form.SetText(kText1, "x"), feed::Failure);
   form.Close();  // a second unload is harmless
+}
+
+// Controls that ask for the same font share one, and every font goes with the form.
+TEST(Form, FontsAreSharedAndGoWithTheForm) {
+  RecordingEvents events;
+  std::vector<HFONT> fonts;
+  {
+    WinForm form(TestLayout(), events, GetModuleHandleW(nullptr), 96);
+    const auto font_of = [&form](int id) {
+      return reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(form.Handle(), id), WM_GETFONT, 0, 0));
+    };
+    EXPECT_EQ(font_of(kCaption), font_of(kGo));
+    EXPECT_EQ(font_of(kText1), font_of(kText2));
+    EXPECT_EQ(font_of(kText1), font_of(kStop));
+    for (int id : {kText1, kCaption, kLabel}) fonts.push_back(font_of(id));
+  }
+  for (HFONT font : fonts) {
+    LOGFONTW logfont{};
+    EXPECT_EQ(GetObjectW(font, sizeof logfont, &logfont), 0) << "a font outlived its form";
+  }
 }
 
 // Caption boxes draw on the button face; ordinary text boxes keep the window colour.

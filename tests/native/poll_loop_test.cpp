@@ -13,6 +13,7 @@
 #include "fake_host.h"
 #include "feed/failure.h"
 #include "feed/poll_loop.h"
+#include "platform/failure.h"
 
 namespace {
 
@@ -335,6 +336,7 @@ struct FaultCase {
 TEST(PollLoopRetry, OnlyOperatingFailuresAreRetriedAProgramFaultEndsTheLoopAtOnce) {
   const FaultCase cases[] = {
       {"the logger refused", [] { throw feed::Failure("refused"); }, true},
+      {"the platform failed", [] { throw platform::Failure("The file could not be read"); }, true},
       {"a logic error", [] { throw std::logic_error("bug"); }, false},
       {"an argument out of range", [] { throw std::out_of_range("bug"); }, false},
       {"memory exhausted", [] { throw std::bad_alloc(); }, false},

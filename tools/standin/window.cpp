@@ -23,7 +23,7 @@ bool StandinWindow::Create(HINSTANCE instance) {
 
     HDC screen = GetDC(nullptr);
     if (screen) {
-        dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+        dpi_ = GetDeviceCaps(screen, LOGPIXELSX);
         ReleaseDC(nullptr, screen);
     }
     if (dpi_ <= 0) dpi_ = 96;
