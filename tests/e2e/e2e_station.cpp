@@ -1,5 +1,7 @@
 #include "e2e_station.h"
 
+#include "tools/drive/wine_path.h"
+
 namespace e2e {
 namespace {
 
@@ -18,9 +20,9 @@ const auto* const kComEnvironment = ::testing::AddGlobalTestEnvironment(new ComE
 
 }  // namespace
 
-std::wstring StandinExe() { return WinePath(STANDIN_EXE); }
-std::wstring VanticExe() { return WinePath(VANTIC_EXE); }
-std::wstring OstrelExe() { return WinePath(OSTREL_EXE); }
+std::wstring StandinExe() { return drive::HostPath(Widen(STANDIN_EXE)); }
+std::wstring VanticExe() { return drive::HostPath(Widen(VANTIC_EXE)); }
+std::wstring OstrelExe() { return drive::HostPath(Widen(OSTREL_EXE)); }
 
 void StationTest::TearDown() { StopStandin(); }
 

@@ -7,10 +7,27 @@
 #include <string>
 #include <vector>
 
-#include "e2e_program.h"
-#include "standin_client.h"
+#include "tools/drive/journal_lines.h"
+#include "tools/drive/program.h"
+#include "tools/drive/scratch_dir.h"
+#include "tools/drive/standin_client.h"
+#include "tools/drive/text_convert.h"
+#include "tools/drive/wait_until.h"
 
 namespace e2e {
+
+using namespace std::chrono_literals;
+
+// The tests' vocabulary for driving the station.
+using drive::kPatience;
+using drive::kPushPrefix;
+using drive::Narrow;
+using drive::Program;
+using drive::PushLine;
+using drive::ScratchDir;
+using drive::StandinClient;
+using drive::WaitUntil;
+using drive::Widen;
 
 std::wstring StandinExe();
 std::wstring VanticExe();

@@ -20,14 +20,7 @@ namespace {
 constexpr int kVanticText1 = 1001, kVanticText4 = 1004;
 constexpr int kOstrelText1 = 2001, kOstrelText2 = 2002;
 
-const std::string kPushPrefix = "SetLogFrequencyEx(";
 const std::string kMarker = "-marker-";
-
-// The journal line of a push on band 6 (oscillator 2 276 000 kHz).
-std::string Push(const std::string& khz) {
-  return "SetLogFrequencyEx(I2 byval 0, R8 byref " + khz + ", R8 byref " + khz +
-         ", I2 byval 0) -> BOOL -1";
-}
 
 // How long the window took to answer WM_GETTEXT; nothing when it did not within `limit`.
 std::optional<std::chrono::milliseconds> ResponseTime(HWND window,
@@ -178,7 +171,7 @@ TEST_F(FaultTest, WriterAsFastAsItCanEndsWithItsLastReadingPushedAndShown) {
 
     ASSERT_TRUE(c.write(dir, c.last_reading, nullptr));
     EXPECT_TRUE(vantic->WaitForText(kVanticText1, c.last_shown)) << vantic->Text(kVanticText1);
-    EXPECT_TRUE(WaitUntil([&] { return LastPush() == Push(c.last_push); })) << LastPush();
+    EXPECT_TRUE(WaitUntil([&] { return LastPush() == PushLine(c.last_push); })) << LastPush();
     ExpectAlive(*vantic, "Vantic", "after the storm");
     std::cout << "[          ] " << c.how << ": " << writes << " rewrites in " << lasted.count()
               << " s, " << refusals
@@ -199,7 +192,7 @@ constexpr auto kFaultTime = 1s;
 TEST_F(FaultTest, FileGoneLockedOrADirectoryIsWaitedOutAndTheNextReadingPushed) {
   StartVanticStation();
   ASSERT_TRUE(WriteByReplacing(dir, "2800000"));
-  ASSERT_TRUE(WaitUntil([&] { return LastPush() == Push("2304000"); }));
+  ASSERT_TRUE(WaitUntil([&] { return LastPush() == PushLine("2304000"); }));
 
   const Disruption disruptions[] = {
       {"deleted and written again",
@@ -242,7 +235,7 @@ TEST_F(FaultTest, FileGoneLockedOrADirectoryIsWaitedOutAndTheNextReadingPushed) 
     SCOPED_TRACE(std::string("ft1000file ") + disruptions[i].what);
     std::size_t mark = JournalSize();
     disruptions[i].run(dir, readings[i]);
-    EXPECT_EQ(WaitForCall(kPushPrefix, mark), Push(pushes[i])) << Dump(JournalSince(mark));
+    EXPECT_EQ(WaitForCall(kPushPrefix, mark), PushLine(pushes[i])) << Dump(JournalSince(mark));
     EXPECT_TRUE(vantic->WaitForText(kVanticText1, std::string(" ") + readings[i]))
         << vantic->Text(kVanticText1);
     ExpectAlive(*vantic, "Vantic", "after the fault");
@@ -302,7 +295,7 @@ TEST_F(FaultTest, HostileContentsShowAsTheirLeadingNumberInBothPrograms) {
     ASSERT_TRUE(WriteInPlace(dir, c.file));
     EXPECT_TRUE(vantic->WaitForText(kVanticText1, c.vantic_in)) << vantic->Text(kVanticText1);
     EXPECT_FALSE(WaitForCall(kPushPrefix, mark).empty());
-    EXPECT_TRUE(WaitUntil([&] { return LastPush() == Push(c.pushed); })) << LastPush();
+    EXPECT_TRUE(WaitUntil([&] { return LastPush() == PushLine(c.pushed); })) << LastPush();
     EXPECT_TRUE(WaitUntil([&] {
       return ostrel->Text(kOstrelText1) == c.ostrel_in &&
              ostrel->Text(kOstrelText2) == c.ostrel_out;
@@ -322,7 +315,7 @@ TEST_F(FaultTest, HugeFileIsShownAndBothWindowsKeepAnswering) {
   EXPECT_TRUE(vantic->WaitForText(kVanticText1, " 2850000")) << vantic->Text(kVanticText1);
   EXPECT_TRUE(ostrel->WaitForText(kOstrelText1, "2850000")) << ostrel->Text(kOstrelText1);
   EXPECT_TRUE(ostrel->WaitForText(kOstrelText2, "2850000")) << ostrel->Text(kOstrelText2);
-  EXPECT_TRUE(WaitUntil([&] { return LastPush() == Push("2304500"); })) << LastPush();
+  EXPECT_TRUE(WaitUntil([&] { return LastPush() == PushLine("2304500"); })) << LastPush();
 
   std::chrono::milliseconds slowest[2] = {0ms, 0ms};
   Program* programs[2] = {vantic.get(), ostrel.get()};
@@ -342,7 +335,7 @@ TEST_F(FaultTest, HugeFileIsShownAndBothWindowsKeepAnswering) {
   ASSERT_TRUE(WriteInPlace(dir, "2811100\r\n"));
   EXPECT_TRUE(vantic->WaitForText(kVanticText1, " 2811100")) << vantic->Text(kVanticText1);
   EXPECT_TRUE(ostrel->WaitForText(kOstrelText1, "2811100")) << ostrel->Text(kOstrelText1);
-  EXPECT_TRUE(WaitUntil([&] { return LastPush() == Push("2304111"); })) << LastPush();
+  EXPECT_TRUE(WaitUntil([&] { return LastPush() == PushLine("2304111"); })) << LastPush();
   ExpectAlive(*vantic, "Vantic", "after the huge file");
   ExpectAlive(*ostrel, "Ostrel", "after the huge file");
   EXPECT_GE(CountCalls(kPushPrefix, mark), 2);

@@ -12,15 +12,9 @@ namespace {
 constexpr int kText1 = 1001, kText2 = 1002, kText4 = 1004, kText5 = 1005;
 constexpr int kQuit = 1101, kGetData = 1103, kSetRig = 1104;
 
-const std::string kPushPrefix = "SetLogFrequencyEx(";
 // Written into a box from outside, so that the program's next write is seen even when it writes
 // the text the box held before.
 const std::string kMarker = "-marker-";
-
-std::string Push(const std::string& khz) {
-  return "SetLogFrequencyEx(I2 byval 0, R8 byref " + khz + ", R8 byref " + khz +
-         ", I2 byval 0) -> BOOL -1";
-}
 
 class VanticTest : public StationTest {
  protected:
@@ -57,7 +51,7 @@ class VanticTest : public StationTest {
 
 TEST_F(VanticTest, WorkedExamplePushesIfPlusLocalOscillator) {
   StartStation(6);
-  EXPECT_EQ(Feed("2810000\r\n"), Push("2304100"));
+  EXPECT_EQ(Feed("2810000\r\n"), PushLine("2304100"));
   EXPECT_TRUE(vantic->WaitForText(kText2, "2304100"));
   EXPECT_EQ(vantic->Text(kText1), " 2810000");
   EXPECT_EQ(vantic->Text(kText4), "6");
@@ -79,7 +73,7 @@ TEST_F(VanticTest, EveryCallHasItsNameKindsAndPassing) {
       "GetEntry(I2 byref 1) -> DISPATCH",
       "getlogfrequency(I2 byref 0, R8 byref 14074, R8 byref 14074, I2 byref 0) -> EMPTY",
       "getband() -> I2 6",
-      Push("2304100"),
+      PushLine("2304100"),
       "getlogfrequency(I2 byref 3, R8 byref 14074, R8 byref 14074, I2 byref 1) -> EMPTY",
       "getband() -> I2 6",
   };
@@ -102,15 +96,16 @@ TEST_F(VanticTest, BandPlanGivesEachBandItsOscillator) {
   for (const BandCase& row : plan) {
     standin->Set(L"band", row.band);
     crlf = !crlf;  // another line end makes the same value a new reading
-    EXPECT_EQ(Feed(crlf ? "2800000\r\n" : "2800000\n"), Push(row.pushed)) << "band " << row.band;
+    EXPECT_EQ(Feed(crlf ? "2800000\r\n" : "2800000\n"), PushLine(row.pushed))
+        << "band " << row.band;
   }
 }
 
 TEST_F(VanticTest, FirstPushOnBandBelowZeroUsesTheFloor) {
   StartStation(-1);
-  EXPECT_EQ(Feed("2800000"), Push("50000"));
+  EXPECT_EQ(Feed("2800000"), PushLine("50000"));
   standin->Set(L"band", short{-3});
-  EXPECT_EQ(Feed("2810000"), Push("50100"));  // the floor stays as the oscillator
+  EXPECT_EQ(Feed("2810000"), PushLine("50100"));  // the floor stays as the oscillator
 }
 
 struct IfCase {
@@ -133,7 +128,7 @@ TEST_F(VanticTest, IfRuleAndReadingsAsShown) {
       {"1E999", "2304100", " 0"},           // too large for a number: read as none
   };
   for (const IfCase& c : cases) {
-    EXPECT_EQ(Feed(c.reading), Push(c.pushed)) << "reading \"" << c.reading << "\"";
+    EXPECT_EQ(Feed(c.reading), PushLine(c.pushed)) << "reading \"" << c.reading << "\"";
     EXPECT_TRUE(vantic->WaitForText(kText1, c.in_box))
         << "reading \"" << c.reading << "\" shows " << vantic->Text(kText1);
   }
@@ -141,7 +136,7 @@ TEST_F(VanticTest, IfRuleAndReadingsAsShown) {
 
 TEST_F(VanticTest, FractionalPushShowsWithTheDecimalPoint) {
   StartStation(1);
-  EXPECT_EQ(Feed("2810055\r\n"), Push("144100.55"));
+  EXPECT_EQ(Feed("2810055\r\n"), PushLine("144100.55"));
   EXPECT_TRUE(vantic->WaitForText(kText2, "144100.55"));
   EXPECT_EQ(vantic->Text(kText1), " 2810055");
 }
@@ -150,7 +145,7 @@ TEST_F(VanticTest, SetRigBeforeAnyReadingPushesTheDefaultIf) {
   StartStation(6);
   std::size_t mark = JournalSize();
   vantic->Click(kSetRig);
-  EXPECT_EQ(WaitForCall(kPushPrefix, mark), Push("2304100"));
+  EXPECT_EQ(WaitForCall(kPushPrefix, mark), PushLine("2304100"));
   EXPECT_TRUE(vantic->WaitForText(kText2, "2304100"));
   EXPECT_EQ(vantic->Text(kText1), "");
 }
@@ -158,11 +153,11 @@ TEST_F(VanticTest, SetRigBeforeAnyReadingPushesTheDefaultIf) {
 TEST_F(VanticTest, SameTextIsNoChangeAnotherLineEndIs) {
   StartStation(6);
   std::size_t mark = JournalSize();
-  EXPECT_EQ(Feed("2810000\r\n"), Push("2304100"));
+  EXPECT_EQ(Feed("2810000\r\n"), PushLine("2304100"));
   dir.WriteFrequency("2810000\r\n");  // rewritten, same text
   WaitForARead();
   EXPECT_EQ(CountCalls(kPushPrefix, mark), 1) << Dump(JournalSince(mark));
-  EXPECT_EQ(Feed("2810000\n"), Push("2304100"));  // another line end: a change
+  EXPECT_EQ(Feed("2810000\n"), PushLine("2304100"));  // another line end: a change
   dir.WriteFrequency("2810000\n");
   WaitForARead();
   EXPECT_EQ(CountCalls(kPushPrefix, mark), 2) << Dump(JournalSince(mark));
@@ -175,7 +170,7 @@ TEST_F(VanticTest, FileAbsentAtStartIsPushedWhenItAppears) {
   vantic->Click(kGetData);
   ASSERT_FALSE(WaitForCall("getband", mark).empty());
   EXPECT_EQ(CountCalls(kPushPrefix, mark), 0);
-  EXPECT_EQ(Feed("2810000"), Push("2304100"));
+  EXPECT_EQ(Feed("2810000"), PushLine("2304100"));
 }
 
 TEST_F(VanticTest, LoggerNotRunningAtStartReportsAndEnds) {
@@ -193,7 +188,7 @@ TEST_F(VanticTest, LoggerRestartedBetweenPressesIsFoundAgain) {
   StopStandin();
   StartStandin(L"--band 7 --rx 7000");
   vantic->Click(kSetRig);
-  EXPECT_EQ(WaitForCall(kPushPrefix), Push("3456100"));
+  EXPECT_EQ(WaitForCall(kPushPrefix), PushLine("3456100"));
   EXPECT_TRUE(vantic->WaitForText(kText4, "7"));
 }
 
@@ -203,7 +198,7 @@ TEST_F(VanticTest, ReadingWhileLoggerIsAwayIsPushedWhenItReturns) {
   dir.WriteFrequency("2810000");
   ASSERT_TRUE(vantic->WaitForText(kText1, " 2810000"));
   StartStandin(L"--band 1");
-  EXPECT_EQ(WaitForCall(kPushPrefix), Push("144100"));
+  EXPECT_EQ(WaitForCall(kPushPrefix), PushLine("144100"));
   EXPECT_TRUE(vantic->Running());
 }
 

@@ -4,13 +4,22 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "e2e_program.h"
-#include "standin_client.h"
+#include "tools/drive/journal_lines.h"
+#include "tools/drive/program.h"
+#include "tools/drive/scratch_dir.h"
+#include "tools/drive/standin_client.h"
+#include "tools/drive/wait_until.h"
 
 namespace {
+
+using drive::Program;
+using drive::StandinClient;
+using drive::WaitUntil;
 
 constexpr int kVanticText1 = 1001, kVanticText2 = 1002, kVanticQuit = 1101;
 constexpr int kOstrelText1 = 2001, kOstrelText2 = 2002, kOstrelText3 = 2003, kOstrelAzimuth = 2006;
@@ -21,17 +30,15 @@ struct Reading {
   const char* text;
 };
 
-// The pushed frequency of the journal's latest SetLogFrequencyEx line after `seen` lines.
+// The frequency of the first push journalled after the first `seen` lines, which then counts
+// it as seen too.
 std::string NewPush(StandinClient& standin, std::size_t& seen) {
   std::string pushed;
-  e2e::WaitUntil([&] {
-    std::vector<std::string> journal = standin.Journal();
+  WaitUntil([&] {
+    const std::vector<std::string> journal = standin.Journal();
     for (std::size_t i = seen; i < journal.size(); ++i) {
-      if (journal[i].rfind("SetLogFrequencyEx(", 0) == 0) {
-        // SetLogFrequencyEx(I2 byval 0, R8 byref 2304100, ...
-        std::string line = journal[i];
-        std::size_t at = line.find("R8 byref ") + 9;
-        pushed = line.substr(at, line.find(',', at) - at);
+      if (std::optional<std::string> khz = drive::PushedKhz(journal[i])) {
+        pushed = *khz;
         seen = i + 1;
         return true;
       }
@@ -46,27 +53,7 @@ void Place(HWND window, int x, int y) {
   SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-HWND StandinWindow(DWORD process_id) {
-  struct Search {
-    DWORD pid;
-    HWND found;
-  } search{process_id, nullptr};
-  EnumWindows(
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(hwnd, &pid);
-        if (pid == s->pid && IsWindowVisible(hwnd)) {
-          s->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-std::string Trim(std::string text) {
+std::string WithoutLineEnd(std::string text) {
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
   return text;
 }
@@ -83,11 +70,11 @@ int main() {
   CoInitialize(nullptr);
   int status = 0;
   try {
-    e2e::ScratchDir folder;
+    drive::ScratchDir folder;
     StandinClient standin(argv[1], L"--band 6 --rx 14074");
-    e2e::Program vantic(argv[2], folder.path(), L"Vantic Interface");
+    Program vantic(argv[2], folder.path(), L"Vantic Interface");
     if (!vantic.WaitForWindow()) throw std::runtime_error("Vantic did not show its window");
-    Place(StandinWindow(standin.ProcessId()), 20, 340);
+    Place(drive::FindProcessWindow(standin.ProcessId()), 20, 340);
     Place(vantic.window(), 20, 20);
 
     std::printf("Vantic pushes, as the logger received them:\n");
@@ -100,11 +87,11 @@ int main() {
       std::string pushed = NewPush(standin, seen);
       vantic.WaitForText(kVanticText2, pushed);
       std::printf("  band %2d  reading %-8s  pushed %s kHz   (In \"%s\", Out \"%s\")\n", r.band,
-                  Trim(r.text).c_str(), pushed.c_str(), vantic.Text(kVanticText1).c_str(),
+                  WithoutLineEnd(r.text).c_str(), pushed.c_str(), vantic.Text(kVanticText1).c_str(),
                   vantic.Text(kVanticText2).c_str());
     }
 
-    e2e::Program ostrel(argv[3], folder.path(), L"Form1");
+    Program ostrel(argv[3], folder.path(), L"Form1");
     if (!ostrel.WaitForWindow()) throw std::runtime_error("Ostrel did not show its window");
     Place(ostrel.window(), 340, 20);
     ostrel.WaitForText(kOstrelText1, "2699999");
@@ -112,7 +99,7 @@ int main() {
     std::size_t before = standin.Journal().size();
     ostrel.Click(kOstrelSetRig);
     std::string received;
-    e2e::WaitUntil([&] {
+    WaitUntil([&] {
       std::vector<std::string> journal = standin.Journal();
       for (std::size_t i = before; i < journal.size(); ++i) {
         if (journal[i].rfind("SetAntennaAzimuth(", 0) == 0) received = journal[i];
@@ -127,8 +114,8 @@ int main() {
 
     std::printf("ready for the screenshot\n");
     std::fflush(stdout);
-    e2e::WaitUntil([&] { return GetFileAttributesW(argv[4]) != INVALID_FILE_ATTRIBUTES; },
-                   std::chrono::seconds(60));
+    WaitUntil([&] { return GetFileAttributesW(argv[4]) != INVALID_FILE_ATTRIBUTES; },
+              std::chrono::seconds(60));
 
     ostrel.Click(kOstrelQuit);
     vantic.Click(kVanticQuit);

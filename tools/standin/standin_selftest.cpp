@@ -4,8 +4,9 @@
 //
 //   logger_standin_selftest.exe PATH\logger_standin.exe
 
-#include "tests/e2e/standin_client.h"
-#include "tests/e2e/variant_values.h"
+#include "tools/drive/standin_client.h"
+#include "tools/drive/variant_values.h"
+#include "tools/standin/registration.h"
 
 #include <shellapi.h>
 
@@ -20,11 +21,13 @@
 
 namespace {
 
-using variant_values::I2;
-using variant_values::R8;
-using variant_values::RefI2;
-using variant_values::RefR8;
-using variant_values::RefVariant;
+using drive::StandinClient;
+using drive::variant_values::I2;
+using drive::variant_values::R8;
+using drive::variant_values::RefI2;
+using drive::variant_values::RefR8;
+using drive::variant_values::RefVariant;
+using drive::variant_values::Text;
 
 int passed = 0;
 int failed = 0;
@@ -46,15 +49,6 @@ std::string Lines(const std::vector<std::string>& lines) {
     std::string s;
     for (const auto& l : lines) s += l + "\n";
     return s;
-}
-
-
-VARIANT ValStr(const wchar_t* s) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_BSTR;
-    V_BSTR(&v) = SysAllocString(s);
-    return v;
 }
 
 using Dispatch = Microsoft::WRL::ComPtr<IDispatch>;
@@ -282,9 +276,9 @@ void NamesAndErrors(StandinClient& s, IDispatch* entry) {
             "GetEntry() -> ERROR DISP_E_BADPARAMCOUNT\n",
             "journal spells names as sent and records malformed calls");
 
-    Outcome badState = Try(s.Document(), L"StandinSet", {ValStr(L"volume"), I2(3)});
+    Outcome badState = Try(s.Document(), L"StandinSet", {Text(L"volume"), I2(3)});
     Check(badState.hr == DISP_E_EXCEPTION, "StandinSet refuses an unknown state name");
-    Outcome badMethod = Try(s.Document(), L"StandinFail", {ValStr(L"getvolume"), I2(1)});
+    Outcome badMethod = Try(s.Document(), L"StandinFail", {Text(L"getvolume"), I2(1)});
     Check(badMethod.hr == DISP_E_EXCEPTION, "StandinFail refuses an unknown method");
     Check(s.Journal().size() == 3, "control methods are not journaled");
     s.ClearJournal();
@@ -294,7 +288,7 @@ void QuitCleanly(StandinClient& s) {
     CheckEq(std::to_string(s.Quit()), "0", "exit code after StandinQuit");
     CLSID clsid{};
     Microsoft::WRL::ComPtr<IUnknown> unk;
-    Check(SUCCEEDED(CLSIDFromProgID(L"writelog.document", &clsid)) &&
+    Check(SUCCEEDED(CLSIDFromProgID(standin::kProgId, &clsid)) &&
               FAILED(GetActiveObject(clsid, nullptr, &unk)),
           "the running object table entry is gone after quitting");
 }

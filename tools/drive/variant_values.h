@@ -1,12 +1,16 @@
 #pragma once
-// Automation values as a test hands them to a call: by value, or pointing at the caller's own
+// Automation values as a driver hands them to a call: by value, or pointing at the caller's own
 // variable. The caller clears what it owns (a text) with VariantClear.
+//
+// The stand-in reads and writes VARIANTs with code of its own (tools/standin/variant_*.cpp) and
+// the programs with platform/win's; these share neither, so that one mistake cannot pass
+// unnoticed on both sides of a call.
 #include <windows.h>
 #include <oleauto.h>
 
 #include <string>
 
-namespace variant_values {
+namespace drive::variant_values {
 
 inline VARIANT Text(const std::wstring& text) {
   VARIANT v;
@@ -64,4 +68,4 @@ inline VARIANT RefVariant(VARIANT* target) {
   return v;
 }
 
-}  // namespace variant_values
+}  // namespace drive::variant_values

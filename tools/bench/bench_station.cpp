@@ -1,0 +1,112 @@
+#include "tools/bench/bench_station.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "tools/bench/report.h"
+#include "tools/drive/journal_lines.h"
+#include "tools/drive/text_convert.h"
+#include "tools/drive/wait_until.h"
+
+namespace bench {
+
+using namespace std::chrono_literals;
+using drive::Narrow;
+
+void PumpFor(Clock::duration duration) {
+  auto end = Clock::now() + duration;
+  for (;;) {
+    auto now = Clock::now();
+    if (now >= end) return;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::max<long long>(left, 1)),
+                              QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+}
+
+WatchedProgram::~WatchedProgram() {
+  program.reset();  // ends it
+  if (process) CloseHandle(process);
+}
+
+JournalFile::~JournalFile() {
+  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+}
+
+std::vector<std::string> JournalFile::NewLines() {
+  std::vector<std::string> lines;
+  if (file_ == INVALID_HANDLE_VALUE) {
+    file_ = CreateFileW(path_.c_str(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) return lines;
+  }
+  char buffer[65536];
+  DWORD read = 0;
+  while (ReadFile(file_, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+    pending_.append(buffer, read);
+  }
+  std::size_t start = 0;
+  for (std::size_t end; (end = pending_.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    lines.push_back(pending_.substr(start, end - start));
+  }
+  pending_.erase(0, start);
+  return lines;
+}
+
+Station::Station(const StationExes& exes) : exes_(exes), journal_(dir_.File(L"journal.txt")) {
+  standin_ = std::make_unique<drive::StandinClient>(
+      exes.standin, L"--band 6 --rx 14074 --journal \"" + dir_.File(L"journal.txt") + L"\"");
+}
+
+Station::~Station() {
+  programs_.clear();
+  standin_->Quit();
+}
+
+WatchedProgram& Station::StartVantic() {
+  return Start(exes_.vantic, L"vantic.exe", L"Vantic Interface", "Vantic");
+}
+
+WatchedProgram& Station::StartOstrel() {
+  return Start(exes_.ostrel, L"ostrel.exe", L"Form1", "Ostrel");
+}
+
+void Station::WaitForPush(const WatchedProgram& vantic, const std::string& khz) {
+  const bool pushed = drive::WaitUntil(
+      [&] {
+        for (const std::string& line : journal_.NewLines()) {
+          if (drive::PushedKhz(line) == khz) return true;
+        }
+        return false;
+      },
+      60s);
+  if (!pushed || !vantic.program->WaitForText(kVanticOutBox, khz, 60s)) {
+    throw std::runtime_error("Vantic did not push " + khz);
+  }
+}
+
+WatchedProgram& Station::Start(const std::wstring& exe, const wchar_t* copy_name,
+                               const wchar_t* caption, const char* name) {
+  const std::wstring copy = dir_.File(copy_name);
+  if (!CopyFileW(exe.c_str(), copy.c_str(), FALSE)) {
+    throw std::runtime_error("cannot copy " + Narrow(exe));
+  }
+  auto watched = std::make_unique<WatchedProgram>();
+  watched->name = name;
+  watched->program = std::make_unique<drive::Program>(copy, dir_.path(), caption);
+  if (!watched->program->WaitForWindow()) {
+    throw std::runtime_error(std::string(name) + " showed no window");
+  }
+  watched->process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
+                                 watched->program->ProcessId());
+  watched->linux_pid = FindLinuxProcess(Narrow(copy));
+  if (watched->linux_pid == 0) Note("no /proc entry found for %s", Narrow(copy).c_str());
+  programs_.push_back(std::move(watched));
+  return *programs_.back();
+}
+
+}  // namespace bench

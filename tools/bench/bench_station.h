@@ -1,0 +1,86 @@
+#pragma once
+// A station of the bench's own in a scratch folder: the stand-in (band 6) writing its journal to
+// a file, and copies of the programs, so that each copy's path names its Linux process.
+#include <windows.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/bench/process_figures.h"
+#include "tools/drive/program.h"
+#include "tools/drive/scratch_dir.h"
+#include "tools/drive/standin_client.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+// The boxes the bench reads: where Vantic shows what it pushed, and where Ostrel shows the
+// reading.
+inline constexpr int kVanticOutBox = 1002;
+inline constexpr int kOstrelInBox = 2001;
+
+struct StationExes {
+  std::wstring standin, vantic, ostrel;
+};
+
+// Waits for the time given while answering this thread's window messages: the COM apartment
+// has a hidden window, and a broadcast must not wait on us.
+void PumpFor(Clock::duration duration);
+
+// One of the programs, started from a copy in the scratch folder, with what its figures are
+// read through.
+struct WatchedProgram {
+  ~WatchedProgram();
+  CpuSample Cpu() const { return SampleCpu(linux_pid, process); }
+  MemorySample Memory() const { return SampleMemory(process, program->ProcessId(), linux_pid); }
+  HWND window() const { return program->window(); }
+
+  std::string name;
+  std::unique_ptr<drive::Program> program;
+  HANDLE process = nullptr;
+  int linux_pid = 0;  // 0 when /proc did not show it
+};
+
+// Follows the stand-in's journal file as it grows.
+class JournalFile {
+ public:
+  explicit JournalFile(const std::wstring& path) : path_(path) {}
+  ~JournalFile();
+  // The complete lines added since the last call.
+  std::vector<std::string> NewLines();
+
+ private:
+  std::wstring path_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  std::string pending_;  // the start of a line not yet complete
+};
+
+class Station {
+ public:
+  explicit Station(const StationExes& exes);
+  ~Station();
+
+  WatchedProgram& StartVantic();
+  WatchedProgram& StartOstrel();
+
+  const drive::ScratchDir& dir() const { return dir_; }
+  JournalFile& journal() { return journal_; }
+
+  // Waits until a push of `khz` has been journalled and Set Rig has shown it in Vantic's box.
+  void WaitForPush(const WatchedProgram& vantic, const std::string& khz);
+
+ private:
+  WatchedProgram& Start(const std::wstring& exe, const wchar_t* copy_name, const wchar_t* caption,
+                        const char* name);
+
+  StationExes exes_;
+  drive::ScratchDir dir_;
+  JournalFile journal_;
+  std::unique_ptr<drive::StandinClient> standin_;
+  std::vector<std::unique_ptr<WatchedProgram>> programs_;
+};
+
+}  // namespace bench

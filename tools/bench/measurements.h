@@ -1,0 +1,24 @@
+#pragma once
+// The bench's four parts. Each starts its own station and prints its figures as Row lines.
+//   latency    readings written at random moments; time until the stand-in journals the push
+//   idle       processor time of both programs polling an unchanged file, and the wineserver's
+//   scaling    Vantic polling unchanged files of 10 B to 16 MiB: processor time per cycle,
+//              memory, and how long its window takes to answer
+//   stability  memory and handles of both programs after 1 and after 10 minutes of a file that
+//              changes four times a second
+// A part that cannot go on throws; the figures it printed before stand.
+#include "tools/bench/bench_station.h"
+
+namespace bench {
+
+struct BenchOptions {
+  StationExes exes;
+  bool quick = false;  // shorter runs and fewer readings, for a first look
+};
+
+void MeasureLatency(const BenchOptions& options);
+void MeasureIdle(const BenchOptions& options);
+void MeasureScaling(const BenchOptions& options);
+void MeasureStability(const BenchOptions& options);
+
+}  // namespace bench

@@ -1,0 +1,200 @@
+#include "tools/bench/process_figures.h"
+
+#include <winternl.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "tools/bench/report.h"
+
+namespace bench {
+namespace {
+
+std::string ReadWhole(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "";
+  std::string text;
+  char buffer[65536];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+    text.append(buffer, read);
+  }
+  CloseHandle(file);
+  return text;
+}
+
+// The names in a folder that are numbers, as /proc's process and thread folders are.
+std::vector<std::wstring> NumericEntries(const std::wstring& dir) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring name = found.cFileName;
+    if (!name.empty() && name.find_first_not_of(L"0123456789") == std::wstring::npos) {
+      names.push_back(name);
+    }
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return names;
+}
+
+// Fields of /proc/<pid>/stat after the command name; field n of proc(5) is [n - 3].
+std::vector<std::string> StatFields(const std::string& stat) {
+  std::vector<std::string> fields;
+  std::size_t at = stat.rfind(')');
+  if (at == std::string::npos) return fields;
+  std::string rest = stat.substr(at + 1), field;
+  for (char c : rest) {
+    if (c == ' ' || c == '\n') {
+      if (!field.empty()) fields.push_back(field);
+      field.clear();
+    } else {
+      field += c;
+    }
+  }
+  return fields;
+}
+
+// utime + stime of a /proc stat line, in seconds.
+double StatSeconds(const std::string& stat) {
+  std::vector<std::string> f = StatFields(stat);
+  if (f.size() < 13) return -1;
+  return (std::stod(f[11]) + std::stod(f[12])) / static_cast<double>(ClockTicks());
+}
+
+constexpr NTSTATUS kStatusInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
+
+long HandleCount(DWORD process_id) {
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    ULONG length = 0;
+    NTSTATUS status = NtQuerySystemInformation(SystemProcessInformation, buffer.data(),
+                                               static_cast<ULONG>(buffer.size()), &length);
+    if (status == kStatusInfoLengthMismatch) {
+      buffer.resize(std::max<std::size_t>(buffer.size() * 2, length + 65536));
+      continue;
+    }
+    if (status != 0) return -1;
+    break;
+  }
+  std::size_t at = 0;
+  for (;;) {
+    auto* p = reinterpret_cast<SYSTEM_PROCESS_INFORMATION*>(buffer.data() + at);
+    if (static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(p->UniqueProcessId)) == process_id) {
+      return static_cast<long>(p->HandleCount);
+    }
+    if (p->NextEntryOffset == 0) return -1;
+    at += p->NextEntryOffset;
+  }
+}
+
+double PrivateKiB(int pid) {
+  if (pid == 0) return -1;
+  std::string rollup = ReadWhole(L"Z:\\proc\\" + std::to_wstring(pid) + L"\\smaps_rollup");
+  if (rollup.empty()) return -1;
+  double total = 0;
+  for (const char* key : {"Private_Clean:", "Private_Dirty:"}) {
+    std::size_t at = rollup.find(key);
+    if (at != std::string::npos) total += std::stod(rollup.substr(at + std::string(key).size()));
+  }
+  return total;
+}
+
+}  // namespace
+
+int FindLinuxProcess(const std::string& text) {
+  for (const std::wstring& pid : NumericEntries(L"Z:\\proc")) {
+    std::string line = ReadWhole(L"Z:\\proc\\" + pid + L"\\cmdline");
+    if (line.find(text) != std::string::npos) return std::stoi(pid);
+  }
+  return 0;
+}
+
+long ClockTicks() {
+  static const long ticks = [] {
+    // The shell passes getconf CLK_TCK; Linux gives 100 everywhere we run.
+    wchar_t text[32];
+    DWORD n = GetEnvironmentVariableW(L"STATION_CLK_TCK", text, 32);
+    long value = n > 0 && n < 32 ? std::wcstol(text, nullptr, 10) : 0;
+    return value > 0 ? value : 100L;
+  }();
+  return ticks;
+}
+
+CpuSample SampleCpu(int linux_pid, HANDLE process) {
+  CpuSample s;
+  if (process) {
+    FILETIME created, ended, kernel, user;
+    if (GetProcessTimes(process, &created, &ended, &kernel, &user)) {
+      ULARGE_INTEGER k{{kernel.dwLowDateTime, kernel.dwHighDateTime}};
+      ULARGE_INTEGER u{{user.dwLowDateTime, user.dwHighDateTime}};
+      s.windows_s = static_cast<double>(k.QuadPart + u.QuadPart) / 1e7;
+    }
+  }
+  if (linux_pid == 0) return s;
+  std::wstring base = L"Z:\\proc\\" + std::to_wstring(linux_pid);
+  s.stat_s = StatSeconds(ReadWhole(base + L"\\stat"));
+  for (const std::wstring& tid : NumericEntries(base + L"\\task")) {
+    std::string sched = ReadWhole(base + L"\\task\\" + tid + L"\\schedstat");
+    if (sched.empty()) continue;
+    s.thread_s[tid] = std::stod(sched) / 1e9;
+  }
+  return s;
+}
+
+// Processor time between two samples, from the threads' schedstat (nanoseconds): what each
+// thread alive at the end ran since the first sample, or since it started. A thread that ended
+// in between takes its last part with it; the process's stat (clock ticks, which keep ended
+// threads' time) is given beside it as a check.
+double CpuBetween(const CpuSample& a, const CpuSample& b, std::string* source) {
+  if (a.stat_s < 0 || b.stat_s < 0 || b.thread_s.empty()) {
+    *source = "not measured (no /proc entry found)";
+    return std::nan("");
+  }
+  double total = 0;
+  int ended = 0;
+  for (const auto& [tid, seconds] : b.thread_s) {
+    auto before = a.thread_s.find(tid);
+    total += seconds - (before == a.thread_s.end() ? 0 : before->second);
+  }
+  for (const auto& entry : a.thread_s) ended += b.thread_s.count(entry.first) == 0;
+  *source = "/proc/<pid>/task/*/schedstat over " + std::to_string(b.thread_s.size()) +
+            " threads (" + std::to_string(ended) + " ended meanwhile; /proc/<pid>/stat ticks say " +
+            Fixed((b.stat_s - a.stat_s) * 1e3, 0) + " ms)";
+  return total;
+}
+
+std::string WindowsCpuNote(const CpuSample& a, const CpuSample& b) {
+  if (a.windows_s < 0 || b.windows_s < 0) return "GetProcessTimes failed";
+  return "GetProcessTimes says " + Fixed((b.windows_s - a.windows_s) * 1e3, 0) + " ms";
+}
+
+MemorySample SampleMemory(HANDLE process, DWORD process_id, int linux_pid) {
+  MemorySample m;
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  if (K32GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                              sizeof counters)) {
+    m.working_set_kib = static_cast<double>(counters.WorkingSetSize) / 1024;
+    m.private_usage_kib = static_cast<double>(counters.PrivateUsage) / 1024;
+  }
+  m.private_kib = PrivateKiB(linux_pid);
+  m.handles = HandleCount(process_id);
+  DWORD count = 0;
+  if (GetProcessHandleCount(process, &count)) m.reported_handles = static_cast<long>(count);
+  return m;
+}
+
+// The wineserver's own /proc stat: Wine opens files in the server, so "self" is the server.
+double WineserverSeconds(bool* found) {
+  std::string stat = ReadWhole(L"Z:\\proc\\self\\stat");
+  *found = stat.find("(wineserver") != std::string::npos;
+  return *found ? StatSeconds(stat) : 0;
+}
+
+}  // namespace bench

@@ -1,0 +1,54 @@
+#pragma once
+// One of the real programs driven from outside, as an operator would: started in the station's
+// folder, its boxes read, its buttons clicked, its message boxes answered.
+#include <windows.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "tools/drive/wait_until.h"
+
+namespace drive {
+
+// A visible top-level window of the process; a class name or caption of nullptr matches any.
+HWND FindProcessWindow(DWORD process_id, const wchar_t* class_name = nullptr,
+                       const wchar_t* caption = nullptr);
+
+class Program {
+ public:
+  Program(const std::wstring& exe, const std::wstring& working_dir, const std::wstring& caption);
+  ~Program();  // ends the program if it still runs
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // False when the main window did not appear, or the program did not start at all.
+  bool WaitForWindow(std::chrono::milliseconds deadline = kPatience);
+  HWND window() const { return window_; }
+  DWORD ProcessId() const { return process_.dwProcessId; }
+  HWND Control(int id) const { return GetDlgItem(window_, id); }
+
+  std::string Text(int id) const;
+  bool WaitForText(int id, const std::string& expected,
+                   std::chrono::milliseconds deadline = kPatience) const;
+  void SetText(int id, const std::string& text) const;  // throws when the window does not take it
+  void Click(int id) const;
+  void CloseWindow() const;  // as the frame's close box does
+
+  // The text of a message box the program shows, once one is there.
+  std::optional<std::string> WaitForMessageBox(std::chrono::milliseconds deadline = kPatience);
+  void AnswerMessageBox();
+
+  bool Running() const;
+  // The exit code, once the process has ended within the deadline.
+  std::optional<DWORD> WaitForExit(std::chrono::milliseconds deadline = kPatience);
+
+ private:
+  HWND FindMessageBox() const;
+
+  PROCESS_INFORMATION process_{};
+  std::wstring caption_;
+  HWND window_ = nullptr;
+};
+
+}  // namespace drive
