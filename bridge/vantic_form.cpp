@@ -12,25 +12,25 @@ VanticForm::VanticForm(platform::Form& form, platform::LoopHost& host,
 
 void VanticForm::Load() {
   form_.Show();
-  feed.freqold.clear();
+  poll.freqold.clear();
   exchange.radio = 1;
   link_.BindLogger();
   link_.RefreshFromLogger();
   ShowLoggerValues();
-  feed::PollLoop(host_, feed, *this).Run();
+  feed::PollLoop(host_, poll, *this).Run();
 }
 
 void VanticForm::OnClick(int control_id) {
   switch (control_id) {
-    case kCommand1: Quit(); break;
-    case kCommand3: GetData(); break;
-    case kCommand4: SetRig(); break;
+    case kQuitButton: Quit(); break;
+    case kGetDataButton: GetData(); break;
+    case kSetRigButton: SetRig(); break;
     default: break;
   }
 }
 
 void VanticForm::OnChange(feed::RetryRule& rule) {
-  rule.Run([&] { form_.SetText(kText1, feed::SignSlotText(feed.freqflo)); });
+  rule.Run([&] { form_.SetText(kReadingBox, feed::SignSlotText(poll.freqflo)); });
   // The press runs Set Rig to completion; a failure inside it comes back here, so the retry rule
   // presses again until the logger answers and no reading is lost.
   rule.Run([&] { SetRig(); });
@@ -41,13 +41,13 @@ void VanticForm::SetRig() {
   link_.ReadLogFrequency();
   link_.ReadBand();
   if (auto oscillator = LocalOscillatorKHz(exchange.band)) bandf = *oscillator;
-  freqflo2 = IntermediateKHz(feed.freqflo);
+  freqflo2 = IntermediateKHz(poll.freqflo);
   if (bandf < kOscillatorFloorKHz) bandf = kOscillatorFloorKHz;
   freqflo3 = bandf + freqflo2;
   link_.PushLogFrequency(freqflo3);
   link_.RefreshFromLogger();
   ShowLoggerValues();
-  form_.SetText(kText2, feed::DoubleText(freqflo3, form_.DecimalSeparator()));
+  form_.SetText(kPushedBox, feed::DoubleText(freqflo3, form_.DecimalSeparator()));
 }
 
 void VanticForm::GetData() {
@@ -63,8 +63,8 @@ void VanticForm::Quit() {
 }
 
 void VanticForm::ShowLoggerValues() {
-  form_.SetText(kText4, feed::IntegerText(exchange.band));
-  form_.SetText(kText5, feed::DoubleText(exchange.rx, form_.DecimalSeparator()));
+  form_.SetText(kBandBox, feed::IntegerText(exchange.band));
+  form_.SetText(kReceiveBox, feed::DoubleText(exchange.rx, form_.DecimalSeparator()));
 }
 
 }  // namespace bridge

@@ -25,7 +25,7 @@ class VanticForm : public platform::FormEvents, public feed::ChangeHandler {
   void Quit();
 
   // The window's state.
-  feed::FeedState feed;
+  feed::FeedState poll;
   feed::LoggerObjects objects;  // x and y
   feed::LoggerExchange exchange;
   double bandf = 0;     // local oscillator of the current band, kHz

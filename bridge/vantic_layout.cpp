@@ -20,17 +20,17 @@ const platform::FormLayout& VanticLayout() {
       4095,
       3060,
       {
-          {"Text1", kText1, ControlKind::TextBox, "", 1200, 720, 2775, 615, Align::Center, kDisplay, false},
-          {"Command1", kCommand1, ControlKind::Button, "QUIT", 3240, 0, 735, 735, Align::Center, kDefault, false},
-          {"Text2", kText2, ControlKind::TextBox, "", 1200, 1440, 2775, 615, Align::Center, kDisplay, false},
-          {"Command3", kCommand3, ControlKind::Button, "Get Data", 1800, 0, 735, 735, Align::Center, kDefault, false},
-          {"Text4", kText4, ControlKind::TextBox, "", 840, 0, 975, 735, Align::Center, kDisplay, false},
-          {"Text5", kText5, ControlKind::TextBox, "", 1200, 2160, 2775, 735, Align::Center, kDisplay, false},
-          {"Command4", kCommand4, ControlKind::Button, "Set Rig", 2520, 0, 735, 735, Align::Center, kDefault, false},
-          {"Text9", kText9, ControlKind::TextBox, "Freq", 240, 2400, 615, 375, Align::Center, kCaption, true},
-          {"Text11", kText11, ControlKind::TextBox, "Band", 120, 120, 735, 375, Align::Center, kCaption, true},
-          {"Label1", kLabel1, ControlKind::Label, "In", 360, 840, 495, 375, Align::Center, kLabel, false},
-          {"Label2", kLabel2, ControlKind::Label, "Out", 240, 1560, 615, 375, Align::Center, kLabel, false},
+          {"Text1", kReadingBox, ControlKind::TextBox, "", 1200, 720, 2775, 615, Align::Center, kDisplay, false},
+          {"Command1", kQuitButton, ControlKind::Button, "QUIT", 3240, 0, 735, 735, Align::Center, kDefault, false},
+          {"Text2", kPushedBox, ControlKind::TextBox, "", 1200, 1440, 2775, 615, Align::Center, kDisplay, false},
+          {"Command3", kGetDataButton, ControlKind::Button, "Get Data", 1800, 0, 735, 735, Align::Center, kDefault, false},
+          {"Text4", kBandBox, ControlKind::TextBox, "", 840, 0, 975, 735, Align::Center, kDisplay, false},
+          {"Text5", kReceiveBox, ControlKind::TextBox, "", 1200, 2160, 2775, 735, Align::Center, kDisplay, false},
+          {"Command4", kSetRigButton, ControlKind::Button, "Set Rig", 2520, 0, 735, 735, Align::Center, kDefault, false},
+          {"Text9", kFreqCaptionBox, ControlKind::TextBox, "Freq", 240, 2400, 615, 375, Align::Center, kCaption, true},
+          {"Text11", kBandCaptionBox, ControlKind::TextBox, "Band", 120, 120, 735, 375, Align::Center, kCaption, true},
+          {"Label1", kInLabel, ControlKind::Label, "In", 360, 840, 495, 375, Align::Center, kLabel, false},
+          {"Label2", kOutLabel, ControlKind::Label, "Out", 240, 1560, 615, 375, Align::Center, kLabel, false},
       }};
   return layout;
 }

@@ -5,17 +5,17 @@ namespace bridge {
 
 // Control ids of the Vantic window.
 enum VanticControl : int {
-  kText1 = 1001,
-  kText2 = 1002,
-  kText4 = 1004,
-  kText5 = 1005,
-  kText9 = 1009,
-  kText11 = 1011,
-  kCommand1 = 1101,  // QUIT
-  kCommand3 = 1103,  // Get Data
-  kCommand4 = 1104,  // Set Rig
-  kLabel1 = 1201,
-  kLabel2 = 1202,
+  kReadingBox = 1001,  // Text1
+  kPushedBox = 1002,  // Text2
+  kBandBox = 1004,  // Text4
+  kReceiveBox = 1005,  // Text5
+  kFreqCaptionBox = 1009,  // Text9
+  kBandCaptionBox = 1011,  // Text11
+  kQuitButton = 1101,  // Command1
+  kGetDataButton = 1103,  // Command3
+  kSetRigButton = 1104,  // Command4
+  kInLabel = 1201,  // Label1
+  kOutLabel = 1202,  // Label2
 };
 
 const platform::FormLayout& VanticLayout();

@@ -15,19 +15,19 @@ OstrelForm::OstrelForm(platform::Form& form, platform::LoopHost& host,
 
 void OstrelForm::Load() {
   form_.Show();
-  feed.freqold.clear();
+  poll.freqold.clear();
   link_.BindLogger();
   link_.RefreshFromLogger();
   ShowLoggerValues();
-  feed::PollLoop(host_, feed, *this).Run();
+  feed::PollLoop(host_, poll, *this).Run();
 }
 
 void OstrelForm::OnClick(int control_id) {
   switch (control_id) {
-    case kCommand1: Quit(); break;
-    case kCommand2: ReSend(); break;
-    case kCommand3: GetData(); break;
-    case kCommand4: SetRig(); break;
+    case kQuitButton: Quit(); break;
+    case kReSendButton: ReSend(); break;
+    case kGetDataButton: GetData(); break;
+    case kSetRigButton: SetRig(); break;
     default: break;
   }
 }
@@ -41,19 +41,19 @@ void OstrelForm::OnChange(feed::RetryRule& rule) {
     // Turned into text, read back and turned into text again: a reading's plain digits. Fifteen
     // digits of the very largest doubles round past the largest one; such a value stays as it is
     // rather than fail this step for ever.
-    std::string once = Text(feed.freqflo);
-    double again = feed.freqflo;
+    std::string once = Text(poll.freqflo);
+    double again = poll.freqflo;
     try {
       again = feed::ParseLeadingNumber(once);
     } catch (const feed::NumberTooLarge&) {
     }
-    form_.SetText(kText1, Text(again));
+    form_.SetText(kReadingBox, Text(again));
   });
   // A value beyond 32 bits (only with an exponent in the file) has no seven-digit form: "Out"
   // stays empty rather than the step failing for ever.
   rule.Run([&] {
     try {
-      freqlon = feed::ToInt32(feed.freqflo, "the reading");
+      freqlon = feed::ToInt32(poll.freqflo, "the reading");
     } catch (const feed::IntegerOverflow&) {
       freqlon.reset();
     }
@@ -61,10 +61,10 @@ void OstrelForm::OnChange(feed::RetryRule& rule) {
   std::optional<SevenDigitForm> seven;
   rule.Run([&] {
     if (!freqlon) return;
-    feed.freq = feed::IntegerText(*freqlon);
+    poll.freq = feed::IntegerText(*freqlon);
     seven = MakeSevenDigitForm(*freqlon);
   });
-  rule.Run([&] { form_.SetText(kText2, seven ? seven->text : ""); });
+  rule.Run([&] { form_.SetText(kSevenDigitBox, seven ? seven->text : ""); });
   rule.Run([&] {
     if (seven) frame.Build(seven->groups);
   });
@@ -74,7 +74,7 @@ void OstrelForm::SetRig() {
   link_.BindLogger();
   link_.ReadLogFrequency();
   link_.ReadBand();
-  std::string typed = form_.GetText(kText6);
+  std::string typed = form_.GetText(kAzimuthEntry);
   double azimuth = 0;
   try {
     azimuth = feed::ParseLeadingNumber(typed);
@@ -103,9 +103,9 @@ void OstrelForm::Quit() {
 }
 
 void OstrelForm::ShowLoggerValues() {
-  form_.SetText(kText3, feed::IntegerText(exchange.bearing));
-  form_.SetText(kText4, feed::IntegerText(exchange.band));
-  form_.SetText(kText5, Text(exchange.rx));
+  form_.SetText(kBearingBox, feed::IntegerText(exchange.bearing));
+  form_.SetText(kBandBox, feed::IntegerText(exchange.band));
+  form_.SetText(kReceiveBox, Text(exchange.rx));
 }
 
 }  // namespace console

@@ -30,7 +30,7 @@ class OstrelForm : public platform::FormEvents, public feed::ChangeHandler {
   void Quit();
 
   // The window's state.
-  feed::FeedState feed;
+  feed::FeedState poll;
   feed::LoggerObjects objects;
   feed::LoggerExchange exchange;
   std::optional<std::int32_t> freqlon;  // none when the reading does not fit 32 bits

@@ -5,22 +5,22 @@ namespace console {
 
 // Control ids of the Ostrel window.
 enum OstrelControl : int {
-  kText1 = 2001,
-  kText2 = 2002,
-  kText3 = 2003,
-  kText4 = 2004,
-  kText5 = 2005,
-  kText6 = 2006,  // the azimuth entry
-  kText8 = 2008,
-  kText9 = 2009,
-  kText10 = 2010,
-  kText11 = 2011,
-  kCommand1 = 2101,  // QUIT
-  kCommand2 = 2102,  // ReSend
-  kCommand3 = 2103,  // Get Data
-  kCommand4 = 2104,  // Set Rig
-  kLabel1 = 2201,
-  kLabel2 = 2202,
+  kReadingBox = 2001,  // Text1
+  kSevenDigitBox = 2002,  // Text2
+  kBearingBox = 2003,  // Text3
+  kBandBox = 2004,  // Text4
+  kReceiveBox = 2005,  // Text5
+  kAzimuthEntry = 2006,  // Text6
+  kAzimuthCaptionBox = 2008,  // Text8
+  kFreqCaptionBox = 2009,  // Text9
+  kBearingCaptionBox = 2010,  // Text10
+  kBandCaptionBox = 2011,  // Text11
+  kQuitButton = 2101,  // Command1
+  kReSendButton = 2102,  // Command2
+  kGetDataButton = 2103,  // Command3
+  kSetRigButton = 2104,  // Command4
+  kInLabel = 2201,  // Label1
+  kOutLabel = 2202,  // Label2
 };
 
 const platform::FormLayout& OstrelLayout();

@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "bridge/vantic_layout.h"
+#include "console/ostrel_layout.h"
 #include "e2e_station.h"
 
 namespace e2e {
 namespace {
 
-constexpr int kVanticText1 = 1001, kVanticText4 = 1004;
-constexpr int kOstrelText1 = 2001, kOstrelText2 = 2002;
 
 const std::string kMarker = "-marker-";
 
@@ -85,7 +85,7 @@ class FaultTest : public StationTest {
     StartStandin();
     standin->Set(L"band", short{6});
     vantic = StartVantic();
-    ASSERT_TRUE(vantic->WaitForText(kVanticText4, "6"));
+    ASSERT_TRUE(vantic->WaitForText(bridge::kBandBox, "6"));
   }
 
   // The latest push in the journal, or "".
@@ -170,7 +170,7 @@ TEST_F(FaultTest, WriterAsFastAsItCanEndsWithItsLastReadingPushedAndShown) {
     EXPECT_GE(CountCalls(kPushPrefix, mark), 2) << "Vantic did not follow the storm";
 
     ASSERT_TRUE(c.write(dir, c.last_reading, nullptr));
-    EXPECT_TRUE(vantic->WaitForText(kVanticText1, c.last_shown)) << vantic->Text(kVanticText1);
+    EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, c.last_shown)) << vantic->Text(bridge::kReadingBox);
     EXPECT_TRUE(WaitUntil([&] { return LastPush() == PushLine(c.last_push); })) << LastPush();
     ExpectAlive(*vantic, "Vantic", "after the storm");
     std::cout << "[          ] " << c.how << ": " << writes << " rewrites in " << lasted.count()
@@ -236,8 +236,8 @@ TEST_F(FaultTest, FileGoneLockedOrADirectoryIsWaitedOutAndTheNextReadingPushed) 
     std::size_t mark = JournalSize();
     disruptions[i].run(dir, readings[i]);
     EXPECT_EQ(WaitForCall(kPushPrefix, mark), PushLine(pushes[i])) << Dump(JournalSince(mark));
-    EXPECT_TRUE(vantic->WaitForText(kVanticText1, std::string(" ") + readings[i]))
-        << vantic->Text(kVanticText1);
+    EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, std::string(" ") + readings[i]))
+        << vantic->Text(bridge::kReadingBox);
     ExpectAlive(*vantic, "Vantic", "after the fault");
     EXPECT_EQ(CountCalls(kPushPrefix, mark), 1) << Dump(JournalSince(mark));
   }
@@ -288,18 +288,18 @@ TEST_F(FaultTest, HostileContentsShowAsTheirLeadingNumberInBothPrograms) {
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(std::string("file: ") + c.name);
-    vantic->SetText(kVanticText1, kMarker);
-    ostrel->SetText(kOstrelText1, kMarker);
-    ostrel->SetText(kOstrelText2, kMarker);
+    vantic->SetText(bridge::kReadingBox, kMarker);
+    ostrel->SetText(console::kReadingBox, kMarker);
+    ostrel->SetText(console::kSevenDigitBox, kMarker);
     std::size_t mark = JournalSize();
     ASSERT_TRUE(WriteInPlace(dir, c.file));
-    EXPECT_TRUE(vantic->WaitForText(kVanticText1, c.vantic_in)) << vantic->Text(kVanticText1);
+    EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, c.vantic_in)) << vantic->Text(bridge::kReadingBox);
     EXPECT_FALSE(WaitForCall(kPushPrefix, mark).empty());
     EXPECT_TRUE(WaitUntil([&] { return LastPush() == PushLine(c.pushed); })) << LastPush();
     EXPECT_TRUE(WaitUntil([&] {
-      return ostrel->Text(kOstrelText1) == c.ostrel_in &&
-             ostrel->Text(kOstrelText2) == c.ostrel_out;
-    })) << "Ostrel shows " << ostrel->Text(kOstrelText1) << "|" << ostrel->Text(kOstrelText2);
+      return ostrel->Text(console::kReadingBox) == c.ostrel_in &&
+             ostrel->Text(console::kSevenDigitBox) == c.ostrel_out;
+    })) << "Ostrel shows " << ostrel->Text(console::kReadingBox) << "|" << ostrel->Text(console::kSevenDigitBox);
     ExpectAlive(*vantic, "Vantic", "after the file");
     ExpectAlive(*ostrel, "Ostrel", "after the file");
   }
@@ -312,9 +312,9 @@ TEST_F(FaultTest, HugeFileIsShownAndBothWindowsKeepAnswering) {
   auto ostrel = StartOstrel();
   std::size_t mark = JournalSize();
   ASSERT_TRUE(WriteInPlace(dir, Appended16MiB()));
-  EXPECT_TRUE(vantic->WaitForText(kVanticText1, " 2850000")) << vantic->Text(kVanticText1);
-  EXPECT_TRUE(ostrel->WaitForText(kOstrelText1, "2850000")) << ostrel->Text(kOstrelText1);
-  EXPECT_TRUE(ostrel->WaitForText(kOstrelText2, "2850000")) << ostrel->Text(kOstrelText2);
+  EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, " 2850000")) << vantic->Text(bridge::kReadingBox);
+  EXPECT_TRUE(ostrel->WaitForText(console::kReadingBox, "2850000")) << ostrel->Text(console::kReadingBox);
+  EXPECT_TRUE(ostrel->WaitForText(console::kSevenDigitBox, "2850000")) << ostrel->Text(console::kSevenDigitBox);
   EXPECT_TRUE(WaitUntil([&] { return LastPush() == PushLine("2304500"); })) << LastPush();
 
   std::chrono::milliseconds slowest[2] = {0ms, 0ms};
@@ -333,8 +333,8 @@ TEST_F(FaultTest, HugeFileIsShownAndBothWindowsKeepAnswering) {
             << " ms, Ostrel " << slowest[1].count() << " ms\n";
 
   ASSERT_TRUE(WriteInPlace(dir, "2811100\r\n"));
-  EXPECT_TRUE(vantic->WaitForText(kVanticText1, " 2811100")) << vantic->Text(kVanticText1);
-  EXPECT_TRUE(ostrel->WaitForText(kOstrelText1, "2811100")) << ostrel->Text(kOstrelText1);
+  EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, " 2811100")) << vantic->Text(bridge::kReadingBox);
+  EXPECT_TRUE(ostrel->WaitForText(console::kReadingBox, "2811100")) << ostrel->Text(console::kReadingBox);
   EXPECT_TRUE(WaitUntil([&] { return LastPush() == PushLine("2304111"); })) << LastPush();
   ExpectAlive(*vantic, "Vantic", "after the huge file");
   ExpectAlive(*ostrel, "Ostrel", "after the huge file");

@@ -176,10 +176,10 @@ TEST_F(StationTest, VanticShowsThePushWithTheUsersDecimalComma) {
   ScopedUserSetting comma(L"Control Panel\\International", L"sDecimal", std::wstring(L","));
   StartStandin(L"--band 1");
   auto vantic = StartVantic();
-  ASSERT_TRUE(vantic->WaitForText(1004, "1"));
+  ASSERT_TRUE(vantic->WaitForText(bridge::kBandBox, "1"));
   dir.WriteFrequency("2810055\r\n");
-  EXPECT_TRUE(vantic->WaitForText(1002, "144100,55")) << vantic->Text(1002);
-  EXPECT_EQ(vantic->Text(1001), " 2810055");  // the reading keeps its point-free form
+  EXPECT_TRUE(vantic->WaitForText(bridge::kPushedBox, "144100,55")) << vantic->Text(bridge::kPushedBox);
+  EXPECT_EQ(vantic->Text(bridge::kReadingBox), " 2810055");  // the reading keeps its point-free form
   EXPECT_NE(WaitForCall("SetLogFrequencyEx(I2 byval 0, R8 byref 144100.55,"), "");
 }
 

@@ -4,15 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "bridge/vantic_layout.h"
+#include "console/ostrel_layout.h"
 #include "e2e_station.h"
 
 namespace e2e {
 namespace {
 
-constexpr int kText1 = 2001, kText2 = 2002, kText3 = 2003, kText4 = 2004, kText5 = 2005,
-              kText6 = 2006;
-constexpr int kQuit = 2101, kReSend = 2102, kGetData = 2103, kSetRig = 2104;
-constexpr int kVanticText1 = 1001, kVanticText4 = 1004, kVanticQuit = 1101;
+using console::kAzimuthEntry;
+using console::kBandBox;
+using console::kBearingBox;
+using console::kGetDataButton;
+using console::kQuitButton;
+using console::kReadingBox;
+using console::kReceiveBox;
+using console::kReSendButton;
+using console::kSetRigButton;
+using console::kSevenDigitBox;
 
 // What the stand-in journals for each of Ostrel's calls.
 const std::string kBind = "getentry(VARIANT byref EMPTY) -> DISPATCH";
@@ -36,29 +44,29 @@ class OstrelTest : public StationTest {
   void StartStation() {
     StartStandin();
     ostrel = StartOstrel();
-    ASSERT_TRUE(ostrel->WaitForText(kText5, "14074")) << ostrel->Text(kText5);
-    ASSERT_EQ(ostrel->Text(kText4), "6");
-    ASSERT_EQ(ostrel->Text(kText3), "0");
+    ASSERT_TRUE(ostrel->WaitForText(kReceiveBox, "14074")) << ostrel->Text(kReceiveBox);
+    ASSERT_EQ(ostrel->Text(kBandBox), "6");
+    ASSERT_EQ(ostrel->Text(kBearingBox), "0");
   }
 
   // Marks both reading boxes, writes a reading and waits until "In" is rewritten; returns what
   // the two boxes then show, "In|Out".
   std::string Feed(const std::string& reading) {
-    ostrel->SetText(kText1, kMarker);
-    ostrel->SetText(kText2, kMarker);
+    ostrel->SetText(kReadingBox, kMarker);
+    ostrel->SetText(kSevenDigitBox, kMarker);
     dir.WriteFrequency(reading);
-    WaitUntil([&] { return ostrel->Text(kText1) != kMarker; });
-    return ostrel->Text(kText1) + "|" + ostrel->Text(kText2);
+    WaitUntil([&] { return ostrel->Text(kReadingBox) != kMarker; });
+    return ostrel->Text(kReadingBox) + "|" + ostrel->Text(kSevenDigitBox);
   }
 
   // Types into the azimuth entry, clicks Set Rig and returns the azimuth call it made.
   std::string SetRig(const std::string& typed) {
-    ostrel->SetText(kText6, typed);
-    ostrel->SetText(kText3, kMarker);
+    ostrel->SetText(kAzimuthEntry, typed);
+    ostrel->SetText(kBearingBox, kMarker);
     std::size_t mark = JournalSize();
-    ostrel->Click(kSetRig);
+    ostrel->Click(kSetRigButton);
     std::string sent = WaitForCall("SetAntennaAzimuth(", mark);
-    EXPECT_TRUE(WaitUntil([&] { return ostrel->Text(kText3) != kMarker; }));
+    EXPECT_TRUE(WaitUntil([&] { return ostrel->Text(kBearingBox) != kMarker; }));
     return sent;
   }
 
@@ -108,17 +116,17 @@ TEST_F(OstrelTest, SetRigSendsTheNumberAtTheFrontOfTheEntry) {
   };
   for (const AzimuthCase& c : cases) {
     EXPECT_EQ(SetRig(c.typed), Azimuth(c.sent)) << "typed \"" << c.typed << "\"";
-    EXPECT_EQ(ostrel->Text(kText3), c.bearing) << "typed \"" << c.typed << "\"";
-    EXPECT_EQ(ostrel->Text(kText6), c.typed) << "the entry keeps what was typed";
+    EXPECT_EQ(ostrel->Text(kBearingBox), c.bearing) << "typed \"" << c.typed << "\"";
+    EXPECT_EQ(ostrel->Text(kAzimuthEntry), c.typed) << "the entry keeps what was typed";
   }
 }
 
 TEST_F(OstrelTest, AzimuthTooLargeForADoubleIsToldAndNothingIsSent) {
   StartStation();
   standin->Set(L"bearing", short{77});
-  ostrel->SetText(kText6, "1E999");
+  ostrel->SetText(kAzimuthEntry, "1E999");
   std::size_t mark = JournalSize();
-  ostrel->Click(kSetRig);
+  ostrel->Click(kSetRigButton);
   auto message = ostrel->WaitForMessageBox();
   ASSERT_TRUE(message.has_value());
   EXPECT_NE(message->find("1E999"), std::string::npos) << *message;
@@ -128,8 +136,8 @@ TEST_F(OstrelTest, AzimuthTooLargeForADoubleIsToldAndNothingIsSent) {
   EXPECT_EQ(JournalSince(mark), (std::vector<std::string>{kBind, LogFrequency(0, "14074", 0),
                                                           Band(6)}))
       << Dump(JournalSince(mark));
-  EXPECT_EQ(ostrel->Text(kText3), "0");
-  EXPECT_EQ(ostrel->Text(kText6), "1E999");
+  EXPECT_EQ(ostrel->Text(kBearingBox), "0");
+  EXPECT_EQ(ostrel->Text(kAzimuthEntry), "1E999");
   EXPECT_TRUE(ostrel->Running());
 }
 
@@ -138,7 +146,7 @@ TEST_F(OstrelTest, StartUpAndSetRigCallsInOrderWithTheirKindsAndPassing) {
   standin->Set(L"mode", 3);
   standin->Set(L"split", 1);
   SetRig("90");
-  ASSERT_EQ(ostrel->Text(kText3), "90");
+  ASSERT_EQ(ostrel->Text(kBearingBox), "90");
   const std::vector<std::string> expected = {
       // start-up
       kBind, LogFrequency(0, "0", 0), Bearing(0), Band(6),
@@ -147,8 +155,8 @@ TEST_F(OstrelTest, StartUpAndSetRigCallsInOrderWithTheirKindsAndPassing) {
       Bearing(90), Band(6),
   };
   EXPECT_EQ(standin->Journal(), expected) << Dump(standin->Journal());
-  EXPECT_EQ(ostrel->Text(kText4), "6");
-  EXPECT_EQ(ostrel->Text(kText5), "14074");
+  EXPECT_EQ(ostrel->Text(kBandBox), "6");
+  EXPECT_EQ(ostrel->Text(kReceiveBox), "14074");
 }
 
 TEST_F(OstrelTest, GetDataCallsInOrderAndShowsWhatTheLoggerHolds) {
@@ -157,21 +165,21 @@ TEST_F(OstrelTest, GetDataCallsInOrderAndShowsWhatTheLoggerHolds) {
   standin->Set(L"band", short{9});
   standin->Set(L"rx", 10368100.25);
   std::size_t mark = JournalSize();
-  ostrel->Click(kGetData);
-  ASSERT_TRUE(ostrel->WaitForText(kText5, "10368100.25")) << ostrel->Text(kText5);
+  ostrel->Click(kGetDataButton);
+  ASSERT_TRUE(ostrel->WaitForText(kReceiveBox, "10368100.25")) << ostrel->Text(kReceiveBox);
   const std::vector<std::string> expected = {kBind, LogFrequency(0, "14074", 0), Bearing(200),
                                              Band(9)};
   EXPECT_EQ(JournalSince(mark), expected) << Dump(JournalSince(mark));
-  EXPECT_EQ(ostrel->Text(kText3), "200");
-  EXPECT_EQ(ostrel->Text(kText4), "9");
+  EXPECT_EQ(ostrel->Text(kBearingBox), "200");
+  EXPECT_EQ(ostrel->Text(kBandBox), "9");
 }
 
 TEST_F(OstrelTest, EveryBindingPassesAFreshEmptySelector) {
   StartStandin();
   standin->WriteBack(L"GetEntry", 1, short{5});  // the logger writes into the selector each time
   ostrel = StartOstrel();
-  ASSERT_TRUE(ostrel->WaitForText(kText5, "14074"));
-  ostrel->Click(kGetData);
+  ASSERT_TRUE(ostrel->WaitForText(kReceiveBox, "14074"));
+  ostrel->Click(kGetDataButton);
   SetRig("10");
   EXPECT_EQ(CountCalls("getentry("), 3) << Dump(standin->Journal());
   EXPECT_EQ(CountCalls(kBind), 3) << Dump(standin->Journal());
@@ -181,23 +189,23 @@ TEST_F(OstrelTest, ReSendChangesNothingVisibleAndCallsNoOne) {
   StartStation();
   ASSERT_EQ(Feed("1402550"), "1402550|1402550");
   std::size_t mark = JournalSize();
-  ostrel->Click(kReSend);
-  ostrel->Click(kGetData);  // handled after ReSend: once it is done, so is ReSend
+  ostrel->Click(kReSendButton);
+  ostrel->Click(kGetDataButton);  // handled after ReSend: once it is done, so is ReSend
   ASSERT_FALSE(WaitForCall("getband", mark).empty());
   EXPECT_EQ(JournalSince(mark).size(), 4u) << Dump(JournalSince(mark));
-  EXPECT_EQ(ostrel->Text(kText1), "1402550");
-  EXPECT_EQ(ostrel->Text(kText2), "1402550");
+  EXPECT_EQ(ostrel->Text(kReadingBox), "1402550");
+  EXPECT_EQ(ostrel->Text(kSevenDigitBox), "1402550");
   EXPECT_TRUE(ostrel->Running());
 }
 
 TEST_F(OstrelTest, ClickDuringASlowPushWaitsForTheNextYield) {
   StartStation();
   standin->Delay(L"SetAntennaAzimuth", 1500);
-  ostrel->SetText(kText6, "90");
+  ostrel->SetText(kAzimuthEntry, "90");
   std::size_t mark = JournalSize();
-  ostrel->Click(kSetRig);
+  ostrel->Click(kSetRigButton);
   ASSERT_FALSE(WaitForCall("getband", mark).empty());
-  ostrel->Click(kGetData);  // arrives while the logger takes its time over the push
+  ostrel->Click(kGetDataButton);  // arrives while the logger takes its time over the push
   ASSERT_FALSE(WaitForCall("getband", mark, 3).empty()) << Dump(JournalSince(mark));
   std::vector<std::string> names;
   for (const std::string& line : JournalSince(mark)) names.push_back(line.substr(0, line.find('(')));
@@ -215,9 +223,9 @@ TEST_F(OstrelTest, LoggerNotRunningAtStartReportsAndEnds) {
   ASSERT_TRUE(message.has_value());
   EXPECT_NE(message->find("writelog.document"), std::string::npos) << *message;
   // The window is there, with empty displays; no cycle has read the file.
-  EXPECT_EQ(program->Text(kText1), "");
-  EXPECT_EQ(program->Text(kText3), "");
-  EXPECT_EQ(program->Text(kText5), "");
+  EXPECT_EQ(program->Text(kReadingBox), "");
+  EXPECT_EQ(program->Text(kBearingBox), "");
+  EXPECT_EQ(program->Text(kReceiveBox), "");
   program->AnswerMessageBox();
   EXPECT_EQ(program->WaitForExit(), 1u);
 }
@@ -227,8 +235,8 @@ TEST_F(OstrelTest, LoggerClosedWhileRunningReadingsStillShowThenGetDataReportsAn
   StopStandin();
   EXPECT_EQ(Feed("1402550\r\n"), "1402550|1402550");
   EXPECT_EQ(Feed("180000\r\n"), "180000|0180000");
-  EXPECT_EQ(ostrel->Text(kText5), "14074");  // the old values stay
-  ostrel->Click(kGetData);
+  EXPECT_EQ(ostrel->Text(kReceiveBox), "14074");  // the old values stay
+  ostrel->Click(kGetDataButton);
   auto message = ostrel->WaitForMessageBox();
   ASSERT_TRUE(message.has_value());
   EXPECT_NE(message->find("writelog.document"), std::string::npos) << *message;
@@ -240,16 +248,16 @@ TEST_F(OstrelTest, LoggerRestartedIsFoundByTheNextPress) {
   StartStation();
   StopStandin();
   StartStandin(L"--band 7 --rx 7074");
-  EXPECT_EQ(ostrel->Text(kText4), "6");  // nothing refreshes the displays by itself
+  EXPECT_EQ(ostrel->Text(kBandBox), "6");  // nothing refreshes the displays by itself
   EXPECT_EQ(SetRig("30"), Azimuth("30"));
-  EXPECT_EQ(ostrel->Text(kText3), "30");
-  EXPECT_TRUE(ostrel->WaitForText(kText4, "7"));
-  EXPECT_EQ(ostrel->Text(kText5), "7074");
+  EXPECT_EQ(ostrel->Text(kBearingBox), "30");
+  EXPECT_TRUE(ostrel->WaitForText(kBandBox, "7"));
+  EXPECT_EQ(ostrel->Text(kReceiveBox), "7074");
 }
 
 TEST_F(OstrelTest, QuitEndsTheProgram) {
   StartStation();
-  ostrel->Click(kQuit);
+  ostrel->Click(kQuitButton);
   EXPECT_EQ(ostrel->WaitForExit(), 0u);
 }
 
@@ -262,22 +270,22 @@ TEST_F(OstrelTest, ClosingTheFrameDoesWhatQuitDoes) {
 TEST_F(OstrelTest, BothProgramsShareTheFileAndTheLogger) {
   StartStation();
   auto vantic = StartVantic();
-  ASSERT_TRUE(vantic->WaitForText(kVanticText4, "6"));
+  ASSERT_TRUE(vantic->WaitForText(bridge::kBandBox, "6"));
   std::size_t mark = JournalSize();
   dir.WriteFrequency("2810000\r\n");
   EXPECT_EQ(WaitForCall("SetLogFrequencyEx(", mark),
             "SetLogFrequencyEx(I2 byval 0, R8 byref 2304100, R8 byref 2304100, I2 byval 0) -> "
             "BOOL -1");
-  EXPECT_TRUE(vantic->WaitForText(kVanticText1, " 2810000"));
-  EXPECT_TRUE(ostrel->WaitForText(kText1, "2810000"));
-  EXPECT_EQ(ostrel->Text(kText2), "2810000");
+  EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, " 2810000"));
+  EXPECT_TRUE(ostrel->WaitForText(kReadingBox, "2810000"));
+  EXPECT_EQ(ostrel->Text(kSevenDigitBox), "2810000");
   // Ostrel reads back what Vantic pushed, and sends its azimuth to the same logger.
-  ostrel->Click(kGetData);
-  EXPECT_TRUE(ostrel->WaitForText(kText5, "2304100")) << ostrel->Text(kText5);
+  ostrel->Click(kGetDataButton);
+  EXPECT_TRUE(ostrel->WaitForText(kReceiveBox, "2304100")) << ostrel->Text(kReceiveBox);
   EXPECT_EQ(SetRig("45"), Azimuth("45"));
-  EXPECT_EQ(ostrel->Text(kText3), "45");
-  vantic->Click(kVanticQuit);
-  ostrel->Click(kQuit);
+  EXPECT_EQ(ostrel->Text(kBearingBox), "45");
+  vantic->Click(bridge::kQuitButton);
+  ostrel->Click(kQuitButton);
   EXPECT_EQ(vantic->WaitForExit(), 0u);
   EXPECT_EQ(ostrel->WaitForExit(), 0u);
 }

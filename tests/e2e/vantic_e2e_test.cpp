@@ -4,13 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "bridge/vantic_layout.h"
 #include "e2e_station.h"
 
 namespace e2e {
 namespace {
 
-constexpr int kText1 = 1001, kText2 = 1002, kText4 = 1004, kText5 = 1005;
-constexpr int kQuit = 1101, kGetData = 1103, kSetRig = 1104;
+using bridge::kBandBox;
+using bridge::kGetDataButton;
+using bridge::kPushedBox;
+using bridge::kQuitButton;
+using bridge::kReadingBox;
+using bridge::kReceiveBox;
+using bridge::kSetRigButton;
 
 // Written into a box from outside, so that the program's next write is seen even when it writes
 // the text the box held before.
@@ -23,7 +29,7 @@ class VanticTest : public StationTest {
     StartStandin();
     standin->Set(L"band", band);
     vantic = StartVantic();
-    ASSERT_TRUE(vantic->WaitForText(kText4, std::to_string(band)));
+    ASSERT_TRUE(vantic->WaitForText(kBandBox, std::to_string(band)));
   }
 
   // Writes a reading and returns the push it caused.
@@ -40,9 +46,9 @@ class VanticTest : public StationTest {
   // wrong.)
   void WaitForARead() {
     for (int click = 0; click < 2; ++click) {
-      vantic->SetText(kText5, kMarker);
-      vantic->Click(kGetData);
-      ASSERT_TRUE(WaitUntil([&] { return vantic->Text(kText5) != kMarker; }));
+      vantic->SetText(kReceiveBox, kMarker);
+      vantic->Click(kGetDataButton);
+      ASSERT_TRUE(WaitUntil([&] { return vantic->Text(kReceiveBox) != kMarker; }));
     }
   }
 
@@ -52,10 +58,10 @@ class VanticTest : public StationTest {
 TEST_F(VanticTest, WorkedExamplePushesIfPlusLocalOscillator) {
   StartStation(6);
   EXPECT_EQ(Feed("2810000\r\n"), PushLine("2304100"));
-  EXPECT_TRUE(vantic->WaitForText(kText2, "2304100"));
-  EXPECT_EQ(vantic->Text(kText1), " 2810000");
-  EXPECT_EQ(vantic->Text(kText4), "6");
-  EXPECT_EQ(vantic->Text(kText5), "2304100");  // the logger took the pushed frequency
+  EXPECT_TRUE(vantic->WaitForText(kPushedBox, "2304100"));
+  EXPECT_EQ(vantic->Text(kReadingBox), " 2810000");
+  EXPECT_EQ(vantic->Text(kBandBox), "6");
+  EXPECT_EQ(vantic->Text(kReceiveBox), "2304100");  // the logger took the pushed frequency
 }
 
 TEST_F(VanticTest, EveryCallHasItsNameKindsAndPassing) {
@@ -63,7 +69,7 @@ TEST_F(VanticTest, EveryCallHasItsNameKindsAndPassing) {
   standin->Set(L"mode", 3);
   standin->Set(L"split", 1);
   Feed("2810000\n");
-  ASSERT_TRUE(vantic->WaitForText(kText2, "2304100"));
+  ASSERT_TRUE(vantic->WaitForText(kPushedBox, "2304100"));
   const std::vector<std::string> expected = {
       // start-up
       "GetEntry(I2 byref 1) -> DISPATCH",
@@ -129,25 +135,25 @@ TEST_F(VanticTest, IfRuleAndReadingsAsShown) {
   };
   for (const IfCase& c : cases) {
     EXPECT_EQ(Feed(c.reading), PushLine(c.pushed)) << "reading \"" << c.reading << "\"";
-    EXPECT_TRUE(vantic->WaitForText(kText1, c.in_box))
-        << "reading \"" << c.reading << "\" shows " << vantic->Text(kText1);
+    EXPECT_TRUE(vantic->WaitForText(kReadingBox, c.in_box))
+        << "reading \"" << c.reading << "\" shows " << vantic->Text(kReadingBox);
   }
 }
 
 TEST_F(VanticTest, FractionalPushShowsWithTheDecimalPoint) {
   StartStation(1);
   EXPECT_EQ(Feed("2810055\r\n"), PushLine("144100.55"));
-  EXPECT_TRUE(vantic->WaitForText(kText2, "144100.55"));
-  EXPECT_EQ(vantic->Text(kText1), " 2810055");
+  EXPECT_TRUE(vantic->WaitForText(kPushedBox, "144100.55"));
+  EXPECT_EQ(vantic->Text(kReadingBox), " 2810055");
 }
 
 TEST_F(VanticTest, SetRigBeforeAnyReadingPushesTheDefaultIf) {
   StartStation(6);
   std::size_t mark = JournalSize();
-  vantic->Click(kSetRig);
+  vantic->Click(kSetRigButton);
   EXPECT_EQ(WaitForCall(kPushPrefix, mark), PushLine("2304100"));
-  EXPECT_TRUE(vantic->WaitForText(kText2, "2304100"));
-  EXPECT_EQ(vantic->Text(kText1), "");
+  EXPECT_TRUE(vantic->WaitForText(kPushedBox, "2304100"));
+  EXPECT_EQ(vantic->Text(kReadingBox), "");
 }
 
 TEST_F(VanticTest, SameTextIsNoChangeAnotherLineEndIs) {
@@ -167,7 +173,7 @@ TEST_F(VanticTest, FileAbsentAtStartIsPushedWhenItAppears) {
   StartStation(6);
   std::size_t mark = JournalSize();
   // Get Data still works while the open is retried.
-  vantic->Click(kGetData);
+  vantic->Click(kGetDataButton);
   ASSERT_FALSE(WaitForCall("getband", mark).empty());
   EXPECT_EQ(CountCalls(kPushPrefix, mark), 0);
   EXPECT_EQ(Feed("2810000"), PushLine("2304100"));
@@ -178,7 +184,7 @@ TEST_F(VanticTest, LoggerNotRunningAtStartReportsAndEnds) {
   auto message = program->WaitForMessageBox();
   ASSERT_TRUE(message.has_value());
   EXPECT_NE(message->find("writelog.document"), std::string::npos) << *message;
-  EXPECT_EQ(program->Text(kText4), "");
+  EXPECT_EQ(program->Text(kBandBox), "");
   program->AnswerMessageBox();
   EXPECT_EQ(program->WaitForExit(), 1u);
 }
@@ -187,16 +193,16 @@ TEST_F(VanticTest, LoggerRestartedBetweenPressesIsFoundAgain) {
   StartStation(6);
   StopStandin();
   StartStandin(L"--band 7 --rx 7000");
-  vantic->Click(kSetRig);
+  vantic->Click(kSetRigButton);
   EXPECT_EQ(WaitForCall(kPushPrefix), PushLine("3456100"));
-  EXPECT_TRUE(vantic->WaitForText(kText4, "7"));
+  EXPECT_TRUE(vantic->WaitForText(kBandBox, "7"));
 }
 
 TEST_F(VanticTest, ReadingWhileLoggerIsAwayIsPushedWhenItReturns) {
   StartStation(6);
   StopStandin();
   dir.WriteFrequency("2810000");
-  ASSERT_TRUE(vantic->WaitForText(kText1, " 2810000"));
+  ASSERT_TRUE(vantic->WaitForText(kReadingBox, " 2810000"));
   StartStandin(L"--band 1");
   EXPECT_EQ(WaitForCall(kPushPrefix), PushLine("144100"));
   EXPECT_TRUE(vantic->Running());
@@ -206,9 +212,9 @@ TEST_F(VanticTest, LoggerThatChangesTheSelectorGetsItBack) {
   StartStandin();
   standin->WriteBack(L"GetEntry", 1, short{5});
   vantic = StartVantic();
-  ASSERT_TRUE(vantic->WaitForText(kText4, "6"));
+  ASSERT_TRUE(vantic->WaitForText(kBandBox, "6"));
   std::size_t mark = JournalSize();
-  vantic->Click(kGetData);
+  vantic->Click(kGetDataButton);
   EXPECT_EQ(WaitForCall("GetEntry", mark), "GetEntry(I2 byref 5) -> DISPATCH");
 }
 
@@ -216,7 +222,7 @@ TEST_F(VanticTest, LoggerThatRewritesThePushedFrequencyIsShown) {
   StartStation(6);
   standin->WriteBack(L"SetLogFrequencyEx", 2, 1234.5);
   Feed("2810000");
-  EXPECT_TRUE(vantic->WaitForText(kText2, "1234.5")) << vantic->Text(kText2);
+  EXPECT_TRUE(vantic->WaitForText(kPushedBox, "1234.5")) << vantic->Text(kPushedBox);
 }
 
 struct BandAnswer {
@@ -228,10 +234,10 @@ TEST_F(VanticTest, FractionalBandAnswersRoundHalfToEven) {
   StartStandin();
   standin->Set(L"band", 6.5);
   vantic = StartVantic();
-  EXPECT_TRUE(vantic->WaitForText(kText4, "6"));
+  EXPECT_TRUE(vantic->WaitForText(kBandBox, "6"));
   standin->Set(L"band", 7.5);
-  vantic->Click(kGetData);
-  EXPECT_TRUE(vantic->WaitForText(kText4, "8"));
+  vantic->Click(kGetDataButton);
+  EXPECT_TRUE(vantic->WaitForText(kBandBox, "8"));
 }
 
 TEST_F(VanticTest, BandBeyondSixteenBitsIsReported) {
@@ -248,7 +254,7 @@ TEST_F(VanticTest, BandBeyondSixteenBitsIsReported) {
 TEST_F(VanticTest, RefusedCallInClickedGetDataIsReported) {
   StartStation(6);
   standin->Fail(L"getband", 1);
-  vantic->Click(kGetData);
+  vantic->Click(kGetDataButton);
   auto message = vantic->WaitForMessageBox();
   ASSERT_TRUE(message.has_value());
   EXPECT_NE(message->find("getband"), std::string::npos) << *message;
@@ -272,7 +278,7 @@ TEST_F(VanticTest, RefusedCallInClickedSetRigIsReportedAndEnds) {
     StartStation(6);
     std::size_t mark = JournalSize();
     standin->Fail(r.method, 1);
-    vantic->Click(kSetRig);
+    vantic->Click(kSetRigButton);
     auto message = vantic->WaitForMessageBox();
     ASSERT_TRUE(message.has_value());
     EXPECT_NE(message->find(r.told), std::string::npos) << *message;
@@ -291,7 +297,7 @@ TEST_F(VanticTest, RefusedPushFromAReadingIsRetriedUntilTheLoggerAnswers) {
   std::size_t mark = JournalSize();
   dir.WriteFrequency("2810000");
   ASSERT_FALSE(WaitForCall(kPushPrefix, mark, 4).empty()) << Dump(JournalSince(mark));
-  EXPECT_TRUE(vantic->WaitForText(kText2, "2304100"));
+  EXPECT_TRUE(vantic->WaitForText(kPushedBox, "2304100"));
   EXPECT_EQ(CountCalls("SetLogFrequencyEx(I2 byval 0, R8 byref 2304100", mark), 4);
 }
 
@@ -302,7 +308,7 @@ TEST_F(VanticTest, ClickDuringASlowPushWaitsForTheNextYield) {
   dir.WriteFrequency("2810000");
   // Set Rig has read the band and is about to push; the logger then takes its time.
   ASSERT_FALSE(WaitForCall("getband", mark).empty());
-  vantic->Click(kGetData);
+  vantic->Click(kGetDataButton);
   ASSERT_FALSE(WaitForCall("GetEntry", mark, 2).empty());
   ASSERT_FALSE(WaitForCall("getband", mark, 3).empty()) << Dump(JournalSince(mark));
   std::vector<std::string> calls = JournalSince(mark);
@@ -317,7 +323,7 @@ TEST_F(VanticTest, ClickDuringASlowPushWaitsForTheNextYield) {
 
 TEST_F(VanticTest, QuitEndsTheProgram) {
   StartStation(6);
-  vantic->Click(kQuit);
+  vantic->Click(kQuitButton);
   EXPECT_EQ(vantic->WaitForExit(), 0u);
 }
 

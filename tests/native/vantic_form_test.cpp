@@ -56,7 +56,7 @@ struct PlanRow {
 
 TEST(VanticForm, BandPlanFloorAndKeptOscillatorOverSuccessivePushes) {
   Station s;
-  s.vantic.feed.freqflo = 2800000;
+  s.vantic.poll.freqflo = 2800000;
   const PlanRow rows[] = {
       {-1, 50000},  // first push below 0: the floor
       {0, 50000},     {1, 144000},   {2, 222000},   {3, 432000},    {4, 903000},
@@ -82,7 +82,7 @@ TEST(VanticForm, IfRuleTakes28100BelowIts27000Threshold) {
                         {1e300, 2276000 + 1e298}};
   for (const IfRow& row : rows) {
     Station s;
-    s.vantic.feed.freqflo = row.reading;
+    s.vantic.poll.freqflo = row.reading;
     s.vantic.SetRig();
     EXPECT_DOUBLE_EQ(s.vantic.freqflo3, row.pushed) << "reading " << row.reading;
   }
@@ -95,10 +95,10 @@ TEST(VanticForm, StartupThenEachChangeShowsTheReadingAndPushes) {
   EXPECT_TRUE(s.form.shown);
   EXPECT_EQ(s.vantic.exchange.radio, 1);
   EXPECT_EQ(s.Pushes(), (std::vector<double>{144100, 144100.55}));
-  EXPECT_EQ(s.form.Text(bridge::kText1), " 2810055");
-  EXPECT_EQ(s.form.Text(bridge::kText2), "144100.55");
-  EXPECT_EQ(s.form.Text(bridge::kText4), "1");
-  EXPECT_EQ(s.form.Text(bridge::kText5), "14074");
+  EXPECT_EQ(s.form.Text(bridge::kReadingBox), " 2810055");
+  EXPECT_EQ(s.form.Text(bridge::kPushedBox), "144100.55");
+  EXPECT_EQ(s.form.Text(bridge::kBandBox), "1");
+  EXPECT_EQ(s.form.Text(bridge::kReceiveBox), "14074");
 }
 
 TEST(VanticForm, PushedFrequencyShowsWithTheUsersDecimalSeparator) {
@@ -107,9 +107,9 @@ TEST(VanticForm, PushedFrequencyShowsWithTheUsersDecimalSeparator) {
   s.logger.Answer("getband", 1);
   s.logger_rx = 144100.5;
   s.Run();
-  EXPECT_EQ(s.form.Text(bridge::kText2), "144100,55");
-  EXPECT_EQ(s.form.Text(bridge::kText5), "144100,5");
-  EXPECT_EQ(s.form.Text(bridge::kText1), " 2810055");  // the reading always with its point
+  EXPECT_EQ(s.form.Text(bridge::kPushedBox), "144100,55");
+  EXPECT_EQ(s.form.Text(bridge::kReceiveBox), "144100,5");
+  EXPECT_EQ(s.form.Text(bridge::kReadingBox), " 2810055");  // the reading always with its point
 }
 
 TEST(VanticForm, PushRefusedFromAReadingIsPressedAgainUntilTheLoggerAnswers) {
@@ -120,8 +120,8 @@ TEST(VanticForm, PushRefusedFromAReadingIsPressedAgainUntilTheLoggerAnswers) {
   };
   s.Run();
   EXPECT_EQ(s.Pushes(), (std::vector<double>{2304100, 2304100, 2304100}));
-  EXPECT_EQ(s.form.Text(bridge::kText2), "2304100");
-  EXPECT_EQ(s.form.Text(bridge::kText1), " 2810000");
+  EXPECT_EQ(s.form.Text(bridge::kPushedBox), "2304100");
+  EXPECT_EQ(s.form.Text(bridge::kReadingBox), " 2810000");
   // Every press binds anew: one binding at start-up, three presses.
   EXPECT_EQ(s.logger.documents.size(), 4u);
 }
@@ -149,10 +149,10 @@ TEST(VanticForm, ClickedSetRigThatFailsPassesTheFailureOutWithoutAWaitOrARetry) 
     const std::vector<std::string> loop_before = s.host.journal();
     const std::size_t pushes_before = s.Pushes().size();
     step.break_it(s.logger);
-    EXPECT_THROW(s.vantic.OnClick(bridge::kCommand4), feed::Failure);
+    EXPECT_THROW(s.vantic.OnClick(bridge::kSetRigButton), feed::Failure);
     EXPECT_EQ(s.host.journal(), loop_before) << "the click waited or tried again";
     EXPECT_EQ(s.Pushes().size(), pushes_before + step.pushes_tried);
-    EXPECT_EQ(s.form.Text(bridge::kText2), "2304100") << "the shown push changed";
+    EXPECT_EQ(s.form.Text(bridge::kPushedBox), "2304100") << "the shown push changed";
   }
 }
 
@@ -162,7 +162,7 @@ TEST(VanticForm, LoggerAbsentAtStartFailsAfterTheWindowIsShownAndNoCycleRuns) {
   EXPECT_THROW(s.vantic.Load(), feed::Failure);
   EXPECT_TRUE(s.form.shown);
   EXPECT_TRUE(s.host.journal().empty());
-  EXPECT_EQ(s.form.Text(bridge::kText4), "");
+  EXPECT_EQ(s.form.Text(bridge::kBandBox), "");
 }
 
 TEST(VanticForm, GetDataShowsBandAndFrequencyAndLeavesThePushAlone) {
@@ -171,17 +171,17 @@ TEST(VanticForm, GetDataShowsBandAndFrequencyAndLeavesThePushAlone) {
   s.logger.Answer("getband", 9);
   s.logger_rx = 7074.5;
   double oscillator = s.vantic.bandf;
-  s.vantic.OnClick(bridge::kCommand3);
-  EXPECT_EQ(s.form.Text(bridge::kText4), "9");
-  EXPECT_EQ(s.form.Text(bridge::kText5), "7074.5");
-  EXPECT_EQ(s.form.Text(bridge::kText2), "2304100");
+  s.vantic.OnClick(bridge::kGetDataButton);
+  EXPECT_EQ(s.form.Text(bridge::kBandBox), "9");
+  EXPECT_EQ(s.form.Text(bridge::kReceiveBox), "7074.5");
+  EXPECT_EQ(s.form.Text(bridge::kPushedBox), "2304100");
   EXPECT_EQ(s.vantic.bandf, oscillator);
   EXPECT_EQ(s.Pushes().size(), 1u);
 }
 
 TEST(VanticForm, QuitClosesTheFileAndTheWindowThenEndsTheProcess) {
   Station s;
-  EXPECT_THROW(s.vantic.OnClick(bridge::kCommand1), StopLoop);
+  EXPECT_THROW(s.vantic.OnClick(bridge::kQuitButton), StopLoop);
   EXPECT_EQ(s.host.journal(), (std::vector<std::string>{"CloseAll", "EndProcess(0)"}));
   EXPECT_TRUE(s.form.closed);
   Station closing;

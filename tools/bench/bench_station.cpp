@@ -26,26 +26,17 @@ void PumpFor(Clock::duration duration) {
   }
 }
 
-WatchedProgram::~WatchedProgram() {
-  program.reset();  // ends it
-  if (process) CloseHandle(process);
-}
-
-JournalFile::~JournalFile() {
-  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-}
-
 std::vector<std::string> JournalFile::NewLines() {
   std::vector<std::string> lines;
-  if (file_ == INVALID_HANDLE_VALUE) {
-    file_ = CreateFileW(path_.c_str(), GENERIC_READ,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file_ == INVALID_HANDLE_VALUE) return lines;
+  if (!file_) {
+    file_ = platform::win::ScopedHandle(CreateFileW(
+        path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_) return lines;
   }
   char buffer[65536];
   DWORD read = 0;
-  while (ReadFile(file_, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+  while (ReadFile(file_.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
     pending_.append(buffer, read);
   }
   std::size_t start = 0;
@@ -101,8 +92,8 @@ WatchedProgram& Station::Start(const std::wstring& exe, const wchar_t* copy_name
   if (!watched->program->WaitForWindow()) {
     throw std::runtime_error(std::string(name) + " showed no window");
   }
-  watched->process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
-                                 watched->program->ProcessId());
+  watched->process = platform::win::ScopedHandle(OpenProcess(
+      PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, watched->program->ProcessId()));
   watched->linux_pid = FindLinuxProcess(Narrow(copy));
   if (watched->linux_pid == 0) Note("no /proc entry found for %s", Narrow(copy).c_str());
   programs_.push_back(std::move(watched));

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "tools/bench/process_figures.h"
+#include "bridge/vantic_layout.h"
+#include "console/ostrel_layout.h"
+#include "platform/win/scoped_win.h"
 #include "tools/drive/program.h"
 #include "tools/drive/scratch_dir.h"
 #include "tools/drive/standin_client.h"
@@ -19,8 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 // The boxes the bench reads: where Vantic shows what it pushed, and where Ostrel shows the
 // reading.
-inline constexpr int kVanticOutBox = 1002;
-inline constexpr int kOstrelInBox = 2001;
+inline constexpr int kVanticOutBox = bridge::kPushedBox;
+inline constexpr int kOstrelInBox = console::kReadingBox;
 
 struct StationExes {
   std::wstring standin, vantic, ostrel;
@@ -33,14 +36,16 @@ void PumpFor(Clock::duration duration);
 // One of the programs, started from a copy in the scratch folder, with what its figures are
 // read through.
 struct WatchedProgram {
-  ~WatchedProgram();
-  CpuSample Cpu() const { return SampleCpu(linux_pid, process); }
-  MemorySample Memory() const { return SampleMemory(process, program->ProcessId(), linux_pid); }
+  ~WatchedProgram() { program.reset(); }  // ends it before its figures' handle goes
+  CpuSample Cpu() const { return SampleCpu(linux_pid, process.Get()); }
+  MemorySample Memory() const {
+    return SampleMemory(process.Get(), program->ProcessId(), linux_pid);
+  }
   HWND window() const { return program->window(); }
 
   std::string name;
   std::unique_ptr<drive::Program> program;
-  HANDLE process = nullptr;
+  platform::win::ScopedHandle process;
   int linux_pid = 0;  // 0 when /proc did not show it
 };
 
@@ -48,13 +53,12 @@ struct WatchedProgram {
 class JournalFile {
  public:
   explicit JournalFile(const std::wstring& path) : path_(path) {}
-  ~JournalFile();
   // The complete lines added since the last call.
   std::vector<std::string> NewLines();
 
  private:
   std::wstring path_;
-  HANDLE file_ = INVALID_HANDLE_VALUE;
+  platform::win::ScopedHandle file_;
   std::string pending_;  // the start of a line not yet complete
 };
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "bridge/vantic_layout.h"
+#include "console/ostrel_layout.h"
 #include "tools/drive/journal_lines.h"
 #include "tools/drive/program.h"
 #include "tools/drive/scratch_dir.h"
@@ -21,9 +23,6 @@ using drive::Program;
 using drive::StandinClient;
 using drive::WaitUntil;
 
-constexpr int kVanticText1 = 1001, kVanticText2 = 1002, kVanticQuit = 1101;
-constexpr int kOstrelText1 = 2001, kOstrelText2 = 2002, kOstrelText3 = 2003, kOstrelAzimuth = 2006;
-constexpr int kOstrelQuit = 2101, kOstrelSetRig = 2104;
 
 struct Reading {
   short band;
@@ -85,19 +84,19 @@ int main() {
       standin.Set(L"band", r.band);
       folder.WriteFrequency(r.text);
       std::string pushed = NewPush(standin, seen);
-      vantic.WaitForText(kVanticText2, pushed);
+      vantic.WaitForText(bridge::kPushedBox, pushed);
       std::printf("  band %2d  reading %-8s  pushed %s kHz   (In \"%s\", Out \"%s\")\n", r.band,
-                  WithoutLineEnd(r.text).c_str(), pushed.c_str(), vantic.Text(kVanticText1).c_str(),
-                  vantic.Text(kVanticText2).c_str());
+                  WithoutLineEnd(r.text).c_str(), pushed.c_str(), vantic.Text(bridge::kReadingBox).c_str(),
+                  vantic.Text(bridge::kPushedBox).c_str());
     }
 
     Program ostrel(argv[3], folder.path(), L"Form1");
     if (!ostrel.WaitForWindow()) throw std::runtime_error("Ostrel did not show its window");
     Place(ostrel.window(), 340, 20);
-    ostrel.WaitForText(kOstrelText1, "2699999");
-    ostrel.SetText(kOstrelAzimuth, "270");
+    ostrel.WaitForText(console::kReadingBox, "2699999");
+    ostrel.SetText(console::kAzimuthEntry, "270");
     std::size_t before = standin.Journal().size();
-    ostrel.Click(kOstrelSetRig);
+    ostrel.Click(console::kSetRigButton);
     std::string received;
     WaitUntil([&] {
       std::vector<std::string> journal = standin.Journal();
@@ -106,19 +105,19 @@ int main() {
       }
       return !received.empty();
     });
-    ostrel.WaitForText(kOstrelText3, "270");
+    ostrel.WaitForText(console::kBearingBox, "270");
     std::printf("Ostrel: In \"%s\", Out \"%s\"; azimuth 270 typed, Set Rig clicked\n",
-                ostrel.Text(kOstrelText1).c_str(), ostrel.Text(kOstrelText2).c_str());
+                ostrel.Text(console::kReadingBox).c_str(), ostrel.Text(console::kSevenDigitBox).c_str());
     std::printf("  the logger received: %s\n  bearing shown: %s\n", received.c_str(),
-                ostrel.Text(kOstrelText3).c_str());
+                ostrel.Text(console::kBearingBox).c_str());
 
     std::printf("ready for the screenshot\n");
     std::fflush(stdout);
     WaitUntil([&] { return GetFileAttributesW(argv[4]) != INVALID_FILE_ATTRIBUTES; },
               std::chrono::seconds(60));
 
-    ostrel.Click(kOstrelQuit);
-    vantic.Click(kVanticQuit);
+    ostrel.Click(console::kQuitButton);
+    vantic.Click(bridge::kQuitButton);
     auto ostrel_exit = ostrel.WaitForExit();
     auto vantic_exit = vantic.WaitForExit();
     std::printf("QUIT: Vantic ended with %lu, Ostrel with %lu\n",

@@ -11,7 +11,7 @@
 
 #include "bridge/vantic_layout.h"
 #include "console/ostrel_layout.h"
-#include "expected_windows.h"
+#include "tests/e2e/expected_windows.h"
 #include "platform/win/win_form.h"
 #include "platform_test_support.h"
 

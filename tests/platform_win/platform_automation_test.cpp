@@ -19,7 +19,7 @@
 #include "platform/win/win_form.h"
 #include "platform/win/win_loop_host.h"
 #include "platform_test_support.h"
-#include "standin_client.h"
+#include "tools/drive/standin_client.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ class Standin : public testing::Test {
     const std::wstring path = StandinPath();
     built_ = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
     if (!built_) return;
-    standin_ = std::make_unique<StandinClient>(path);
+    standin_ = std::make_unique<drive::StandinClient>(path);
     document_ = platform::win::WinAutomation().GetActiveObject("writelog.document");
   }
 
@@ -81,7 +81,7 @@ class Standin : public testing::Test {
   }
 
   static inline bool built_ = false;
-  static inline std::unique_ptr<StandinClient> standin_;
+  static inline std::unique_ptr<drive::StandinClient> standin_;
   static inline ObjectRef document_;
   std::int16_t radio_ = 1;
   ObjectRef entry_;
