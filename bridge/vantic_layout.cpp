@@ -15,6 +15,7 @@ constexpr FontSpec kDefault{};
 
 const platform::FormLayout& VanticLayout() {
   // Listed in tab order; the labels take no focus and come last.
+  // clang-format off: one control a row reads best as a table
   static const platform::FormLayout layout{
       "Vantic Interface",
       4095,
@@ -32,6 +33,7 @@ const platform::FormLayout& VanticLayout() {
           {"Label1", kInLabel, ControlKind::Label, "In", 360, 840, 495, 375, Align::Center, kLabel, false},
           {"Label2", kOutLabel, ControlKind::Label, "Out", 240, 1560, 615, 375, Align::Center, kLabel, false},
       }};
+  // clang-format on
   return layout;
 }
 

@@ -15,6 +15,7 @@ constexpr FontSpec kDefault{};
 const platform::FormLayout& OstrelLayout() {
   // Listed in tab order; the labels take no focus and come last. The caption boxes are ordinary
   // text boxes in the default style here.
+  // clang-format off: one control a row reads best as a table
   static const platform::FormLayout layout{
       "Form1",
       7155,
@@ -37,6 +38,7 @@ const platform::FormLayout& OstrelLayout() {
           {"Label1", kInLabel, ControlKind::Label, "In", 480, 840, 495, 375, Align::Center, kLabel, false},
           {"Label2", kOutLabel, ControlKind::Label, "Out", 480, 1560, 615, 375, Align::Center, kLabel, false},
       }};
+  // clang-format on
   return layout;
 }
 
