@@ -14,8 +14,8 @@ double RoundedInRange(double value, double low, double high, std::string_view wh
   if (std::isnan(value)) throw IntegerOverflow(std::string(what) + " is no number");
   double rounded = RoundHalfToEven(value);
   if (rounded < low || rounded > high) {
-    throw IntegerOverflow(std::string(what) + " (" + DoubleText(value, ".") +
-                          ") does not fit a " + type);
+    throw IntegerOverflow(std::string(what) + " (" + DoubleText(value, ".") + ") does not fit a " +
+                          type);
   }
   return rounded;
 }

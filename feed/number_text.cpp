@@ -13,7 +13,8 @@ std::string DoubleText(double value, std::string_view decimal_separator) {
   if (value == 0) return "0";  // also for minus zero
 
   char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
   std::string text(buffer, result.ptr);
   std::string out;
   out.reserve(text.size() + decimal_separator.size());

@@ -46,9 +46,9 @@ using ObjectRef = std::shared_ptr<AutomationObject>;
 
 // What a call answered, as far as the caller may use it.
 struct CallResult {
-  ObjectRef object;               // set when the answer is an object
-  std::optional<double> number;   // set when the answer can be read as a number
-  std::string description;        // the answer's kind and value, for messages
+  ObjectRef object;              // set when the answer is an object
+  std::optional<double> number;  // set when the answer can be read as a number
+  std::string description;       // the answer's kind and value, for messages
 };
 
 class AutomationObject {

@@ -23,23 +23,19 @@ std::string DescribeDirect(const VARIANT& value) {
   const VARTYPE type = V_VT(&value);
   if ((type & VT_ARRAY) != 0) return "an array";
   switch (type) {
-    case VT_EMPTY:
-      return "nothing";
-    case VT_NULL:
-      return "no value (Null)";
+    case VT_EMPTY: return "nothing";
+    case VT_NULL: return "no value (Null)";
     case VT_BSTR: {
       const BSTR text = V_BSTR(&value);
       return "the text \"" + Narrow(text != nullptr ? text : L"", SysStringLen(text)) + "\"";
     }
-    case VT_BOOL:
-      return V_BOOL(&value) != VARIANT_FALSE ? "the value True" : "the value False";
+    case VT_BOOL: return V_BOOL(&value) != VARIANT_FALSE ? "the value True" : "the value False";
     case VT_DISPATCH:
     case VT_UNKNOWN:
       return V_UNKNOWN(&value) != nullptr ? "an object" : "an empty object reference";
     case VT_ERROR:
       return "the error value " + ErrorCodeText(static_cast<unsigned long>(V_ERROR(&value)));
-    default:
-      break;
+    default: break;
   }
   ScopedVariant number;
   if (SUCCEEDED(VariantChangeType(number.Get(), const_cast<VARIANT*>(&value), 0, VT_R8))) {

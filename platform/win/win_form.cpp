@@ -66,8 +66,7 @@ ControlStyle StyleFor(const ControlSpec& item) {
               item.caption_box ? 0u : static_cast<DWORD>(WS_EX_CLIENTEDGE)};
     case ControlKind::Label:
       return {L"STATIC", static_cast<DWORD>(centred ? SS_CENTER : SS_LEFT), 0};
-    case ControlKind::Button:
-      return {L"BUTTON", static_cast<DWORD>(WS_TABSTOP | BS_PUSHBUTTON), 0};
+    case ControlKind::Button: return {L"BUTTON", static_cast<DWORD>(WS_TABSTOP | BS_PUSHBUTTON), 0};
   }
   throw std::invalid_argument("unknown control kind");
 }
@@ -185,8 +184,7 @@ LRESULT WinForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (target != nullptr) SetFocus(target);
       return 0;
     }
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(hwnd_, message, wparam, lparam);
 }

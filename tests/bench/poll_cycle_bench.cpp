@@ -141,8 +141,10 @@ void TimeCase(Setup setup) {
     cycles *= 2;
   }
   if (bench.changes() != (setup.changed ? run : 1)) {
-    std::fprintf(stderr, "poll_cycle_bench: %llu changes in %llu cycles; the case is not set up"
-                 " as meant\n", bench.changes(), run);
+    std::fprintf(stderr,
+                 "poll_cycle_bench: %llu changes in %llu cycles; the case is not set up"
+                 " as meant\n",
+                 bench.changes(), run);
     std::exit(1);
   }
   std::printf("time per cycle, %s %s\t%s\tstd::clock over %llu cycles (%.2f s)\n",
@@ -168,9 +170,10 @@ int main(int argc, char** argv) {
     }
     std::printf("peak resident memory before the 16 MiB cases\t%ld KiB\tgetrusage ru_maxrss\n",
                 before);
-    std::printf("peak resident memory after the 16 MiB cases\t%ld KiB\tgetrusage ru_maxrss"
-                " (the host's two 16 MiB texts, freq, freqold)\n",
-                PeakResidentKiB());
+    std::printf(
+        "peak resident memory after the 16 MiB cases\t%ld KiB\tgetrusage ru_maxrss"
+        " (the host's two 16 MiB texts, freq, freqold)\n",
+        PeakResidentKiB());
     return 0;
   }
 

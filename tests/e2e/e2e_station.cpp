@@ -59,16 +59,18 @@ int StationTest::CountCalls(const std::string& prefix, std::size_t mark) {
 std::string StationTest::WaitForCall(const std::string& prefix, std::size_t mark, int count,
                                      std::chrono::milliseconds deadline) {
   std::string last;
-  WaitUntil([&] {
-    int seen = 0;
-    for (const std::string& line : JournalSince(mark)) {
-      if (line.rfind(prefix, 0) == 0) {
-        ++seen;
-        last = line;
-      }
-    }
-    return seen >= count;
-  }, deadline);
+  WaitUntil(
+      [&] {
+        int seen = 0;
+        for (const std::string& line : JournalSince(mark)) {
+          if (line.rfind(prefix, 0) == 0) {
+            ++seen;
+            last = line;
+          }
+        }
+        return seen >= count;
+      },
+      deadline);
   return CountCalls(prefix, mark) >= count ? last : "";
 }
 

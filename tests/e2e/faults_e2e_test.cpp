@@ -19,7 +19,6 @@
 namespace e2e {
 namespace {
 
-
 const std::string kMarker = "-marker-";
 
 // How long the window took to answer WM_GETTEXT; nothing when it did not within `limit`.
@@ -100,8 +99,8 @@ class FaultTest : public StationTest {
   // The program is alive, shows no failure report and answers its window within the limit.
   void ExpectAlive(Program& program, const std::string& name, const std::string& when) {
     EXPECT_TRUE(program.Running()) << name << " ended " << when;
-    EXPECT_FALSE(program.WaitForMessageBox(0ms).has_value()) << name << " reported a failure "
-                                                             << when;
+    EXPECT_FALSE(program.WaitForMessageBox(0ms).has_value())
+        << name << " reported a failure " << when;
     EXPECT_TRUE(ResponseTime(program.window()).has_value())
         << name << " did not answer WM_GETTEXT within 15 s " << when;
   }
@@ -170,12 +169,12 @@ TEST_F(FaultTest, WriterAsFastAsItCanEndsWithItsLastReadingPushedAndShown) {
     EXPECT_GE(CountCalls(kPushPrefix, mark), 2) << "Vantic did not follow the storm";
 
     ASSERT_TRUE(c.write(dir, c.last_reading, nullptr));
-    EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, c.last_shown)) << vantic->Text(bridge::kReadingBox);
+    EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, c.last_shown))
+        << vantic->Text(bridge::kReadingBox);
     EXPECT_TRUE(WaitUntil([&] { return LastPush() == PushLine(c.last_push); })) << LastPush();
     ExpectAlive(*vantic, "Vantic", "after the storm");
     std::cout << "[          ] " << c.how << ": " << writes << " rewrites in " << lasted.count()
-              << " s, " << refusals
-              << " renames refused, " << CountCalls(kPushPrefix, mark)
+              << " s, " << refusals << " renames refused, " << CountCalls(kPushPrefix, mark)
               << " pushes, slowest answer " << slowest.count() << " ms\n";
   }
 }
@@ -225,7 +224,8 @@ TEST_F(FaultTest, FileGoneLockedOrADirectoryIsWaitedOutAndTheNextReadingPushed) 
          std::this_thread::sleep_for(kFaultTime);
          ASSERT_TRUE(WaitUntil([&] {
            return RemoveDirectoryW(d.File(L"ft1000file").c_str()) != 0;
-         })) << "the directory could not be removed: " << GetLastError();
+         })) << "the directory could not be removed: "
+             << GetLastError();
          ASSERT_TRUE(WriteByReplacing(d, reading));
        }},
   };
@@ -246,10 +246,10 @@ TEST_F(FaultTest, FileGoneLockedOrADirectoryIsWaitedOutAndTheNextReadingPushed) 
 struct HostileCase {
   const char* name;
   std::string file;
-  const char* vantic_in;    // Vantic's Text1
-  const char* pushed;       // on band 6
-  const char* ostrel_in;    // Ostrel's Text1
-  const char* ostrel_out;   // Ostrel's Text2
+  const char* vantic_in;   // Vantic's Text1
+  const char* pushed;      // on band 6
+  const char* ostrel_in;   // Ostrel's Text1
+  const char* ostrel_out;  // Ostrel's Text2
 };
 
 std::string Lines(int count) {
@@ -273,18 +273,26 @@ TEST_F(FaultTest, HostileContentsShowAsTheirLeadingNumberInBothPrograms) {
   auto ostrel = StartOstrel();
   using namespace std::string_literals;
   const HostileCase cases[] = {
-      {"control bytes", "\x01\x02\x03\x7f\x1b\x08" "12"s, " 0", "2304100", "0", "00"},
+      {"control bytes",
+       "\x01\x02\x03\x7f\x1b\x08"
+       "12"s,
+       " 0", "2304100", "0", "00"},
       {"NULs only", std::string(8, '\0'), " 0", "2304100", "0", "00"},
-      {"a NUL inside the number", "281\0" "0000\r\n"s, " 281", "2304100", "281", "0281"},
-      {"a byte-order mark first", "\xef\xbb\xbf" "2810000"s, " 0", "2304100", "0", "00"},
-      {"bytes above 127 after the number", "2810000\xff\xfe\xa0"s, " 2810000", "2304100",
-       "2810000", "2810000"},
+      {"a NUL inside the number",
+       "281\0"
+       "0000\r\n"s,
+       " 281", "2304100", "281", "0281"},
+      {"a byte-order mark first",
+       "\xef\xbb\xbf"
+       "2810000"s,
+       " 0", "2304100", "0", "00"},
+      {"bytes above 127 after the number", "2810000\xff\xfe\xa0"s, " 2810000", "2304100", "2810000",
+       "2810000"},
       {"&HFFFFFFFF, cut to &HFFFFFF", "&HFFFFFFFF"s, " 16777215", "2443772.15", "16777215",
        "1677721"},
       {"minus zero", "-0"s, " 0", "2304100", "0", "00"},
       {"20 lines, line feeds skipped", Lines(20), " 1234", "2304100", "1234", "01234"},
-      {"a plain reading after them", "2820000\r\n"s, " 2820000", "2304200", "2820000",
-       "2820000"},
+      {"a plain reading after them", "2820000\r\n"s, " 2820000", "2304200", "2820000", "2820000"},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(std::string("file: ") + c.name);
@@ -293,13 +301,15 @@ TEST_F(FaultTest, HostileContentsShowAsTheirLeadingNumberInBothPrograms) {
     ostrel->SetText(console::kSevenDigitBox, kMarker);
     std::size_t mark = JournalSize();
     ASSERT_TRUE(WriteInPlace(dir, c.file));
-    EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, c.vantic_in)) << vantic->Text(bridge::kReadingBox);
+    EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, c.vantic_in))
+        << vantic->Text(bridge::kReadingBox);
     EXPECT_FALSE(WaitForCall(kPushPrefix, mark).empty());
     EXPECT_TRUE(WaitUntil([&] { return LastPush() == PushLine(c.pushed); })) << LastPush();
     EXPECT_TRUE(WaitUntil([&] {
       return ostrel->Text(console::kReadingBox) == c.ostrel_in &&
              ostrel->Text(console::kSevenDigitBox) == c.ostrel_out;
-    })) << "Ostrel shows " << ostrel->Text(console::kReadingBox) << "|" << ostrel->Text(console::kSevenDigitBox);
+    })) << "Ostrel shows "
+        << ostrel->Text(console::kReadingBox) << "|" << ostrel->Text(console::kSevenDigitBox);
     ExpectAlive(*vantic, "Vantic", "after the file");
     ExpectAlive(*ostrel, "Ostrel", "after the file");
   }
@@ -312,9 +322,12 @@ TEST_F(FaultTest, HugeFileIsShownAndBothWindowsKeepAnswering) {
   auto ostrel = StartOstrel();
   std::size_t mark = JournalSize();
   ASSERT_TRUE(WriteInPlace(dir, Appended16MiB()));
-  EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, " 2850000")) << vantic->Text(bridge::kReadingBox);
-  EXPECT_TRUE(ostrel->WaitForText(console::kReadingBox, "2850000")) << ostrel->Text(console::kReadingBox);
-  EXPECT_TRUE(ostrel->WaitForText(console::kSevenDigitBox, "2850000")) << ostrel->Text(console::kSevenDigitBox);
+  EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, " 2850000"))
+      << vantic->Text(bridge::kReadingBox);
+  EXPECT_TRUE(ostrel->WaitForText(console::kReadingBox, "2850000"))
+      << ostrel->Text(console::kReadingBox);
+  EXPECT_TRUE(ostrel->WaitForText(console::kSevenDigitBox, "2850000"))
+      << ostrel->Text(console::kSevenDigitBox);
   EXPECT_TRUE(WaitUntil([&] { return LastPush() == PushLine("2304500"); })) << LastPush();
 
   std::chrono::milliseconds slowest[2] = {0ms, 0ms};
@@ -333,8 +346,10 @@ TEST_F(FaultTest, HugeFileIsShownAndBothWindowsKeepAnswering) {
             << " ms, Ostrel " << slowest[1].count() << " ms\n";
 
   ASSERT_TRUE(WriteInPlace(dir, "2811100\r\n"));
-  EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, " 2811100")) << vantic->Text(bridge::kReadingBox);
-  EXPECT_TRUE(ostrel->WaitForText(console::kReadingBox, "2811100")) << ostrel->Text(console::kReadingBox);
+  EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, " 2811100"))
+      << vantic->Text(bridge::kReadingBox);
+  EXPECT_TRUE(ostrel->WaitForText(console::kReadingBox, "2811100"))
+      << ostrel->Text(console::kReadingBox);
   EXPECT_TRUE(WaitUntil([&] { return LastPush() == PushLine("2304111"); })) << LastPush();
   ExpectAlive(*vantic, "Vantic", "after the huge file");
   ExpectAlive(*ostrel, "Ostrel", "after the huge file");

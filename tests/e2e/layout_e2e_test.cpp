@@ -43,12 +43,9 @@ std::wstring ClassOf(HWND window) {
 
 const wchar_t* ClassFor(expected::Kind kind) {
   switch (kind) {
-    case expected::Kind::kTextBox:
-      return L"Edit";
-    case expected::Kind::kLabel:
-      return L"Static";
-    case expected::Kind::kButton:
-      return L"Button";
+    case expected::Kind::kTextBox: return L"Edit";
+    case expected::Kind::kLabel: return L"Static";
+    case expected::Kind::kButton: return L"Button";
   }
   return L"?";
 }
@@ -178,8 +175,10 @@ TEST_F(StationTest, VanticShowsThePushWithTheUsersDecimalComma) {
   auto vantic = StartVantic();
   ASSERT_TRUE(vantic->WaitForText(bridge::kBandBox, "1"));
   dir.WriteFrequency("2810055\r\n");
-  EXPECT_TRUE(vantic->WaitForText(bridge::kPushedBox, "144100,55")) << vantic->Text(bridge::kPushedBox);
-  EXPECT_EQ(vantic->Text(bridge::kReadingBox), " 2810055");  // the reading keeps its point-free form
+  EXPECT_TRUE(vantic->WaitForText(bridge::kPushedBox, "144100,55"))
+      << vantic->Text(bridge::kPushedBox);
+  EXPECT_EQ(vantic->Text(bridge::kReadingBox),
+            " 2810055");  // the reading keeps its point-free form
   EXPECT_NE(WaitForCall("SetLogFrequencyEx(I2 byval 0, R8 byref 144100.55,"), "");
 }
 

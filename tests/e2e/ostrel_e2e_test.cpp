@@ -92,7 +92,7 @@ TEST_F(OstrelTest, EachReadingShowsAsParsedAndInItsSevenDigitForm) {
       {"144250000", "14425000|1442500"},
       {"abc", "0|00"},
       {"1E999", "0|00"},
-      {"1E10", "10000000000|"},  // beyond 32 bits: "Out" left empty
+      {"1E10", "10000000000|"},          // beyond 32 bits: "Out" left empty
       {"180000\r\n", "180000|0180000"},  // and the loop goes on reading
   };
   for (const ReadingCase& c : cases) {
@@ -110,9 +110,8 @@ struct AzimuthCase {
 TEST_F(OstrelTest, SetRigSendsTheNumberAtTheFrontOfTheEntry) {
   StartStation();
   const AzimuthCase cases[] = {
-      {"", "0", "0"},          {"90", "90", "90"},    {"12.5", "12.5", "13"},
-      {"270x", "270", "270"},  {"-10", "-10", "-10"}, {"400", "400", "400"},
-      {"  45", "45", "45"},    {"north", "0", "0"},
+      {"", "0", "0"},        {"90", "90", "90"},    {"12.5", "12.5", "13"}, {"270x", "270", "270"},
+      {"-10", "-10", "-10"}, {"400", "400", "400"}, {"  45", "45", "45"},   {"north", "0", "0"},
   };
   for (const AzimuthCase& c : cases) {
     EXPECT_EQ(SetRig(c.typed), Azimuth(c.sent)) << "typed \"" << c.typed << "\"";
@@ -133,8 +132,8 @@ TEST_F(OstrelTest, AzimuthTooLargeForADoubleIsToldAndNothingIsSent) {
   ostrel->AnswerMessageBox();
   // The program goes on: the next reading is shown.
   EXPECT_EQ(Feed("1402550"), "1402550|1402550");
-  EXPECT_EQ(JournalSince(mark), (std::vector<std::string>{kBind, LogFrequency(0, "14074", 0),
-                                                          Band(6)}))
+  EXPECT_EQ(JournalSince(mark),
+            (std::vector<std::string>{kBind, LogFrequency(0, "14074", 0), Band(6)}))
       << Dump(JournalSince(mark));
   EXPECT_EQ(ostrel->Text(kBearingBox), "0");
   EXPECT_EQ(ostrel->Text(kAzimuthEntry), "1E999");
@@ -149,10 +148,18 @@ TEST_F(OstrelTest, StartUpAndSetRigCallsInOrderWithTheirKindsAndPassing) {
   ASSERT_EQ(ostrel->Text(kBearingBox), "90");
   const std::vector<std::string> expected = {
       // start-up
-      kBind, LogFrequency(0, "0", 0), Bearing(0), Band(6),
+      kBind,
+      LogFrequency(0, "0", 0),
+      Bearing(0),
+      Band(6),
       // Set Rig: the bearing only after the write
-      kBind, LogFrequency(0, "14074", 0), Band(6), Azimuth("90"), LogFrequency(3, "14074", 1),
-      Bearing(90), Band(6),
+      kBind,
+      LogFrequency(0, "14074", 0),
+      Band(6),
+      Azimuth("90"),
+      LogFrequency(3, "14074", 1),
+      Bearing(90),
+      Band(6),
   };
   EXPECT_EQ(standin->Journal(), expected) << Dump(standin->Journal());
   EXPECT_EQ(ostrel->Text(kBandBox), "6");
@@ -208,11 +215,12 @@ TEST_F(OstrelTest, ClickDuringASlowPushWaitsForTheNextYield) {
   ostrel->Click(kGetDataButton);  // arrives while the logger takes its time over the push
   ASSERT_FALSE(WaitForCall("getband", mark, 3).empty()) << Dump(JournalSince(mark));
   std::vector<std::string> names;
-  for (const std::string& line : JournalSince(mark)) names.push_back(line.substr(0, line.find('(')));
+  for (const std::string& line : JournalSince(mark))
+    names.push_back(line.substr(0, line.find('(')));
   const std::vector<std::string> expected = {
-      "getentry",          "getlogfrequency", "getband",  "SetAntennaAzimuth", "getlogfrequency",
-      "getantennaazimuth", "getband",         "getentry", "getlogfrequency",   "getantennaazimuth",
-      "getband"};
+      "getentry",        "getlogfrequency",   "getband", "SetAntennaAzimuth",
+      "getlogfrequency", "getantennaazimuth", "getband", "getentry",
+      "getlogfrequency", "getantennaazimuth", "getband"};
   EXPECT_EQ(names, expected) << Dump(JournalSince(mark));
 }
 

@@ -93,10 +93,10 @@ struct BandCase {
 
 TEST_F(VanticTest, BandPlanGivesEachBandItsOscillator) {
   StartStation(6);
-  const BandCase plan[] = {{0, "50000"},     {1, "144000"},   {2, "222000"},   {3, "432000"},
-                           {4, "903000"},    {5, "1296000"},  {6, "2304000"},  {7, "3456000"},
-                           {8, "5760000"},   {9, "10368000"}, {10, "24192000"}, {11, "50000"},
-                           {12, "50000"},    {-1, "50000"},   {6, "2304000"},  {-7, "2304000"},
+  const BandCase plan[] = {{0, "50000"},    {1, "144000"},   {2, "222000"},    {3, "432000"},
+                           {4, "903000"},   {5, "1296000"},  {6, "2304000"},   {7, "3456000"},
+                           {8, "5760000"},  {9, "10368000"}, {10, "24192000"}, {11, "50000"},
+                           {12, "50000"},   {-1, "50000"},   {6, "2304000"},   {-7, "2304000"},
                            {32767, "50000"}};
   bool crlf = false;
   for (const BandCase& row : plan) {
@@ -123,14 +123,14 @@ struct IfCase {
 TEST_F(VanticTest, IfRuleAndReadingsAsShown) {
   StartStation(6);
   const IfCase cases[] = {
-      {"2699999", "2304100", " 2699999"},    // IF below 27 000 kHz: 28 100 instead
-      {"2700000", "2303000", " 2700000"},    // exactly 27 000 stays
+      {"2699999", "2304100", " 2699999"},  // IF below 27 000 kHz: 28 100 instead
+      {"2700000", "2303000", " 2700000"},  // exactly 27 000 stays
       {"99999999", "3275999.99", " 99999999"},
       {"-2810000", "2304100", "-2810000"},
       {"garbage", "2304100", " 0"},
-      {"", "2304100", " 0"},                 // an emptied file is a change too
-      {"28 10000", "2304100", " 2810000"},    // blanks between digits
-      {"2 81 0000", "2304100", " 281000"},   // nine characters: the last is cut
+      {"", "2304100", " 0"},                // an emptied file is a change too
+      {"28 10000", "2304100", " 2810000"},  // blanks between digits
+      {"2 81 0000", "2304100", " 281000"},  // nine characters: the last is cut
       {"1E999", "2304100", " 0"},           // too large for a number: read as none
   };
   for (const IfCase& c : cases) {
@@ -315,9 +315,9 @@ TEST_F(VanticTest, ClickDuringASlowPushWaitsForTheNextYield) {
   // Set Rig's whole sequence, then Get Data's: nothing of Get Data inside the push.
   std::vector<std::string> names;
   for (const std::string& line : calls) names.push_back(line.substr(0, line.find('(')));
-  const std::vector<std::string> expected = {"GetEntry", "getlogfrequency", "getband",
+  const std::vector<std::string> expected = {"GetEntry",          "getlogfrequency", "getband",
                                              "SetLogFrequencyEx", "getlogfrequency", "getband",
-                                             "GetEntry", "getlogfrequency", "getband"};
+                                             "GetEntry",          "getlogfrequency", "getband"};
   EXPECT_EQ(names, expected) << Dump(calls);
 }
 

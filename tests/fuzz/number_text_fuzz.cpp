@@ -27,14 +27,15 @@
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, double value, const std::string& text) {
-  std::fprintf(stderr, "number_text_fuzz: %s\n  value %.17g (bits %016llx), text \"%s\"\n",
-               what.c_str(), value,
-               [&] {
-                 unsigned long long bits;
-                 std::memcpy(&bits, &value, sizeof bits);
-                 return bits;
-               }(),
-               text.c_str());
+  std::fprintf(
+      stderr, "number_text_fuzz: %s\n  value %.17g (bits %016llx), text \"%s\"\n", what.c_str(),
+      value,
+      [&] {
+        unsigned long long bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+      }(),
+      text.c_str());
   std::abort();
 }
 
@@ -125,7 +126,8 @@ void CheckReadBack(double value, const std::string& text) {
     back = feed::ParseLeadingNumber(text);
   } catch (const feed::NumberTooLarge&) {
     // The largest doubles round up, at 15 digits, beyond the largest double.
-    if (std::fabs(value) < 1.7976931348623e308) Fail("the text reads back as too large", value, text);
+    if (std::fabs(value) < 1.7976931348623e308)
+      Fail("the text reads back as too large", value, text);
     return;
   } catch (const std::exception& e) {
     Fail(std::string("reading back threw ") + e.what(), value, text);
@@ -155,7 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (comma != expected_comma) Fail("the \",\" text is \"" + comma + "\"", value, dot);
 
-  if (slot[0] != ' ' && slot[0] != '-') Fail("SignSlotText starts with neither ' ' nor '-'", value, slot);
+  if (slot[0] != ' ' && slot[0] != '-')
+    Fail("SignSlotText starts with neither ' ' nor '-'", value, slot);
   bool negative = value < 0;  // not minus zero, not NaN
   if (slot != (negative ? dot : " " + dot)) Fail("SignSlotText is \"" + slot + "\"", value, dot);
   if (negative != (dot[0] == '-')) Fail("the minus sign does not match the value", value, dot);

@@ -90,8 +90,8 @@ class FakeLogger : public platform::Automation {
  public:
   FakeLogger() {
     document_methods["getentry"].answers_object = true;
-    for (const char* name : {"getlogfrequency", "getband", "getantennaazimuth",
-                             "setantennaazimuth", "setlogfrequencyex"}) {
+    for (const char* name : {"getlogfrequency", "getband", "getantennaazimuth", "setantennaazimuth",
+                             "setlogfrequencyex"}) {
       entry_methods[name];
     }
     Answer("getband", 6);

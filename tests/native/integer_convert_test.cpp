@@ -18,8 +18,20 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(Rounding, RoundsHalvesToTheEvenNeighbour) {
   const std::vector<std::pair<double, double>> cases = {
-      {6.5, 6},   {7.5, 8},   {-6.5, -6}, {-7.5, -8}, {0.5, 0},   {-0.5, 0},  {1.5, 2},
-      {2.5, 2},   {6.4, 6},   {6.6, 7},   {-6.4, -6}, {-6.6, -7}, {-0.3, 0},  {-0.7, -1},
+      {6.5, 6},
+      {7.5, 8},
+      {-6.5, -6},
+      {-7.5, -8},
+      {0.5, 0},
+      {-0.5, 0},
+      {1.5, 2},
+      {2.5, 2},
+      {6.4, 6},
+      {6.6, 7},
+      {-6.4, -6},
+      {-6.6, -7},
+      {-0.3, 0},
+      {-0.7, -1},
       {0.49999999999999994, 0},  // just below a half: adding 0.5 first would give 1
       {-0.49999999999999994, 0},
       {4503599627370495.5, 4503599627370496},  // 2^52 - 0.5
@@ -37,10 +49,21 @@ struct ConvertCase {
 
 TEST(Rounding, ConvertsTo16BitOrFailsOutsideItsRange) {
   const std::vector<ConvertCase> cases = {
-      {6.5, 6},        {7.5, 8},           {-6.5, -6},         {-0.0, 0},
-      {32767, 32767},  {32767.4, 32767},   {32766.5, 32766},   {32767.5, std::nullopt},
-      {40000, std::nullopt}, {-32768, -32768}, {-32768.5, -32768}, {-32768.6, std::nullopt},
-      {-32769, std::nullopt}, {kNaN, std::nullopt}, {kInf, std::nullopt},
+      {6.5, 6},
+      {7.5, 8},
+      {-6.5, -6},
+      {-0.0, 0},
+      {32767, 32767},
+      {32767.4, 32767},
+      {32766.5, 32766},
+      {32767.5, std::nullopt},
+      {40000, std::nullopt},
+      {-32768, -32768},
+      {-32768.5, -32768},
+      {-32768.6, std::nullopt},
+      {-32769, std::nullopt},
+      {kNaN, std::nullopt},
+      {kInf, std::nullopt},
       {-kInf, std::nullopt},
   };
   for (const ConvertCase& c : cases) {

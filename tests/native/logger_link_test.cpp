@@ -51,53 +51,65 @@ struct SequenceCase {
 
 TEST(LoggerLink, EachOperationSendsItsNamesKindsAndPassingInOrder) {
   const std::vector<SequenceCase> cases = {
-      {"Vantic binding", LinkDialect::Vantic, [](Window& w) { w.link.BindLogger(); },
+      {"Vantic binding",
+       LinkDialect::Vantic,
+       [](Window& w) { w.link.BindLogger(); },
        {kFind, kVanticEntry}},
-      {"Ostrel binding", LinkDialect::Ostrel, [](Window& w) { w.link.BindLogger(); },
+      {"Ostrel binding",
+       LinkDialect::Ostrel,
+       [](Window& w) { w.link.BindLogger(); },
        {kFind, kOstrelEntry}},
-      {"frequencies", LinkDialect::Vantic,
+      {"frequencies",
+       LinkDialect::Vantic,
        [](Window& w) {
          w.link.BindLogger();
          w.link.ReadLogFrequency();
        },
        {kFind, kVanticEntry, kLogFrequency}},
-      {"band", LinkDialect::Vantic,
+      {"band",
+       LinkDialect::Vantic,
        [](Window& w) {
          w.link.BindLogger();
          w.link.ReadBand();
        },
        {kFind, kVanticEntry, kBand}},
-      {"bearing", LinkDialect::Ostrel,
+      {"bearing",
+       LinkDialect::Ostrel,
        [](Window& w) {
          w.link.BindLogger();
          w.link.ReadBearing();
        },
        {kFind, kOstrelEntry, kBearing}},
-      {"azimuth push", LinkDialect::Ostrel,
+      {"azimuth push",
+       LinkDialect::Ostrel,
        [](Window& w) {
          w.link.BindLogger();
          w.link.PushAzimuth(123.5);
        },
        {kFind, kOstrelEntry, "entry#1.SetAntennaAzimuth(Double)"}},
-      {"frequency push", LinkDialect::Vantic,
+      {"frequency push",
+       LinkDialect::Vantic,
        [](Window& w) {
          w.link.BindLogger();
          w.link.PushLogFrequency(w.freqflo3);
        },
        {kFind, kVanticEntry, "entry#1.SetLogFrequencyEx(Int16, Double&, Double&, Int16)"}},
-      {"Vantic refresh", LinkDialect::Vantic,
+      {"Vantic refresh",
+       LinkDialect::Vantic,
        [](Window& w) {
          w.link.BindLogger();
          w.link.RefreshFromLogger();
        },
        {kFind, kVanticEntry, kLogFrequency, kBand}},
-      {"Ostrel refresh", LinkDialect::Ostrel,
+      {"Ostrel refresh",
+       LinkDialect::Ostrel,
        [](Window& w) {
          w.link.BindLogger();
          w.link.RefreshFromLogger();
        },
        {kFind, kOstrelEntry, kLogFrequency, kBearing, kBand}},
-      {"a second binding serves the later calls", LinkDialect::Vantic,
+      {"a second binding serves the later calls",
+       LinkDialect::Vantic,
        [](Window& w) {
          w.link.BindLogger();
          w.link.BindLogger();

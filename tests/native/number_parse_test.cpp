@@ -21,10 +21,11 @@ std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(
 
 ParseCase Case(std::string text, std::optional<double> expected) {
   std::string label = "\"";
-  for (char c : text) label += c == '\r' ? std::string("\\r")
-                               : c == '\n' ? std::string("\\n")
-                               : c == '\t' ? std::string("\\t")
-                                           : std::string(1, c);
+  for (char c : text)
+    label += c == '\r'   ? std::string("\\r")
+             : c == '\n' ? std::string("\\n")
+             : c == '\t' ? std::string("\\t")
+                         : std::string(1, c);
   return {label + "\"", std::move(text), expected};
 }
 

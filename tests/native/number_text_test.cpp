@@ -47,7 +47,7 @@ TEST(NumberText, ShowsADoubleAsItsNearestFifteenDigitDecimal) {
 
 TEST(NumberText, SignSlotFormPutsABlankWhereANegativeValueHasItsMinus) {
   const std::vector<std::pair<double, const char*>> cases = {
-      {2810000, " 2810000"}, {0, " 0"},        {-0.0, " 0"},   {-5, "-5"},
+      {2810000, " 2810000"},     {0, " 0"},     {-0.0, " 0"},   {-5, "-5"},
       {144100.55, " 144100.55"}, {0.5, " 0.5"}, {-0.5, "-0.5"},
   };
   for (const auto& [value, expected] : cases) {
@@ -57,7 +57,10 @@ TEST(NumberText, SignSlotFormPutsABlankWhereANegativeValueHasItsMinus) {
 
 TEST(NumberText, ShowsAnIntegerAsPlainDigits) {
   const std::vector<std::pair<long long, const char*>> cases = {
-      {0, "0"}, {7, "7"}, {-32768, "-32768"}, {2810000, "2810000"},
+      {0, "0"},
+      {7, "7"},
+      {-32768, "-32768"},
+      {2810000, "2810000"},
       {LLONG_MIN, "-9223372036854775808"},
   };
   for (const auto& [value, expected] : cases) {

@@ -16,8 +16,8 @@
 
 namespace {
 
-using station_test::FakeForm;
 using station_test::EndingHost;
+using station_test::FakeForm;
 using station_test::FakeHost;
 using station_test::FakeLogger;
 using station_test::Reading;
@@ -186,7 +186,7 @@ TEST(OstrelForm, EachReadingShowsAsParsedAndInItsSevenDigitForm) {
       {"144250000", "14425000", "1442500"},  // cut to eight characters before the parse
       {"abc", "0", "00"},
       {"\r\n", "0", "00"},
-      {"1E999", "0", "00"},  // too large for a number: read as none
+      {"1E999", "0", "00"},                 // too large for a number: read as none
       {"140255.5", "140255.5", "0140256"},  // halfway rounds to the even neighbour
       {"140256.5", "140256.5", "0140256"},
       {"-5", "-5", "0-5"},
@@ -204,10 +204,12 @@ TEST(OstrelForm, EachReadingShowsAsParsedAndInItsSevenDigitForm) {
 }
 
 TEST(OstrelForm, ReadingBeyondThirtyTwoBitsDoesNotHoldUpTheLoop) {
-  Station s({std::string("1402550"), std::string("1E10"), std::string("1E10"),
-             std::string("180000")});
+  Station s(
+      {std::string("1402550"), std::string("1E10"), std::string("1E10"), std::string("180000")});
   Journal seen;  // Text1 and Text2 at each cycle's yield
-  s.host.OnYield([&] { seen.push_back(s.Shows(console::kReadingBox) + "|" + s.Shows(console::kSevenDigitBox)); });
+  s.host.OnYield([&] {
+    seen.push_back(s.Shows(console::kReadingBox) + "|" + s.Shows(console::kSevenDigitBox));
+  });
   s.Run();
   const Journal expected = {"|", "1402550|1402550", "10000000000|", "10000000000|",
                             "180000|0180000"};
@@ -244,7 +246,8 @@ TEST(OstrelForm, RefusedOutBoxIsWrittenAgainAloneWhileInShowsTheNewReading) {
   EXPECT_EQ(during_wait, (Journal{"180000|1402550", "180000|1402550"}));
   EXPECT_EQ(s.Shows(console::kSevenDigitBox), "0180000");
   int text1_writes = 0;
-  for (const std::string& entry : s.host.journal()) text1_writes += entry == "SetText(Text1, 180000)";
+  for (const std::string& entry : s.host.journal())
+    text1_writes += entry == "SetText(Text1, 180000)";
   EXPECT_EQ(text1_writes, 1);
 }
 
@@ -342,9 +345,9 @@ struct AzimuthCase {
 
 TEST(OstrelForm, SetRigSendsTheNumberAtTheFrontOfTheEntryUnchecked) {
   const AzimuthCase cases[] = {
-      {"", 0},       {"north", 0},  {"90", 90},    {"12.5", 12.5},    {"270x", 270},
-      {"-10", -10},  {"400", 400},  {"  45", 45},  {"\t4\n5", 45},    {"12,5", 12},
-      {"1E2", 100},  {"&H5A", 90},  {"359.99", 359.99},
+      {"", 0},      {"north", 0}, {"90", 90},         {"12.5", 12.5}, {"270x", 270},
+      {"-10", -10}, {"400", 400}, {"  45", 45},       {"\t4\n5", 45}, {"12,5", 12},
+      {"1E2", 100}, {"&H5A", 90}, {"359.99", 359.99},
   };
   for (const AzimuthCase& c : cases) {
     Station s;
@@ -367,8 +370,9 @@ TEST(OstrelForm, AzimuthTooLargeForADoubleIsToldAndNothingIsSent) {
   s.logger.Answer("getantennaazimuth", 10);
   s.logger.Answer("getband", 2);
   s.ostrel.OnClick(console::kSetRigButton);
-  const Journal expected = {kFind, Bind(2), OnEntry(2, kLogFrequency), OnEntry(2, "getband()"),
-                            "GetText(Text6)", "ShowMessage"};
+  const Journal expected = {
+      kFind,        Bind(2), OnEntry(2, kLogFrequency), OnEntry(2, "getband()"), "GetText(Text6)",
+      "ShowMessage"};
   EXPECT_EQ(s.Since(), expected);
   ASSERT_EQ(s.form.messages.size(), 1u);
   EXPECT_NE(s.form.messages[0].find("1E999"), std::string::npos) << s.form.messages[0];
@@ -384,8 +388,8 @@ TEST(OstrelForm, AzimuthTooLargeForADoubleIsToldAndNothingIsSent) {
 struct RefusalCase {
   const char* what;
   int button;
-  const char* method;   // the entry method that fails; nullptr: the logger is not running
-  std::size_t calls;    // the logger calls made, the failing one included
+  const char* method;  // the entry method that fails; nullptr: the logger is not running
+  std::size_t calls;   // the logger calls made, the failing one included
 };
 
 TEST(OstrelForm, FailingLoggerCallLeavesAClickedHandlerAndTheDisplaysAsTheyWere) {

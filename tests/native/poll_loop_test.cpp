@@ -50,9 +50,9 @@ Journal Join(std::initializer_list<Journal> parts) {
 
 // One loop over a script of readings, as the window runs it: freqold empty, freqflo 0.
 struct Station {
-  explicit Station(std::vector<Reading> readings,
-                   std::vector<std::string> handler_steps = {"show"})
-      : host(std::move(readings)), handler(state, host, std::move(handler_steps)),
+  explicit Station(std::vector<Reading> readings, std::vector<std::string> handler_steps = {"show"})
+      : host(std::move(readings)),
+        handler(state, host, std::move(handler_steps)),
         loop(host, state, handler) {}
 
   FakeHost host;
@@ -84,15 +84,15 @@ TEST(PollLoopChanges, HandsOverExactlyTheReadingsThatDifferFromTheLastChange) {
        {{"14425000", "144250000", 14425000}, {"14425000", "144250001", 14425000}}},
       {"appended lines are changes, the first line still gives the value",
        {"2810000\r\n", "2810000\r\n2820000\r\n"},
-       {{"2810000\r", "2810000\r\n", 2810000},
-        {"2810000\r", "2810000\r\n2820000\r\n", 2810000}}},
+       {{"2810000\r", "2810000\r\n", 2810000}, {"2810000\r", "2810000\r\n2820000\r\n", 2810000}}},
       {"blanks between digits change the text, not the value",
        {"2810000", "28 10000"},
        {{"2810000", "2810000", 2810000}, {"28 10000", "28 10000", 2810000}}},
       {"emptied file hands over 0, then the old text is a change again",
        {"2810000", "", "2810000"},
        {{"2810000", "2810000", 2810000}, {"", "", 0}, {"2810000", "2810000", 2810000}}},
-      {"text without digits hands over 0", {"2810000", "abc"},
+      {"text without digits hands over 0",
+       {"2810000", "abc"},
        {{"2810000", "2810000", 2810000}, {"abc", "abc", 0}}},
       {"empty file at start is no change", {"", "", ""}, {}},
       {"absent file is retried and hands nothing over", {std::nullopt, std::nullopt}, {}},
@@ -128,8 +128,11 @@ TEST(PollLoopChanges, HandsOverExactlyTheReadingsThatDifferFromTheLastChange) {
 TEST(PollLoopCycle, YieldsSleepsThenReadsTheWholeFileAndHandsOverAfterTheClose) {
   Station s({"28", "28"});
   RunUntilStopped(s.loop);
-  const Journal expected = Join({{"Yield", kSleep}, ReadOps("28"), {"handler show"},
-                                 {"Yield", kSleep}, ReadOps("28"),  // no change: no handler
+  const Journal expected = Join({{"Yield", kSleep},
+                                 ReadOps("28"),
+                                 {"handler show"},
+                                 {"Yield", kSleep},
+                                 ReadOps("28"),  // no change: no handler
                                  {"Yield", kSleep, kOpen}});
   EXPECT_EQ(s.host.journal(), expected);
 }
@@ -176,10 +179,10 @@ TEST(PollLoopRetry, AReadThatKeepsFailingIsRetriedAfterEveryWaitUntilItWorks) {
   Station s({"28"});
   s.host.FailNext("Read", 3);
   RunUntilStopped(s.loop);
-  const Journal expected = {"Yield", kSleep, kOpen,  "AtEnd",  "Read!",          "Yield",
-                            kSleep,  "Read!", "Yield", kSleep, "Read!",          "Yield",
-                            kSleep,  "Read",  "AtEnd", "Read", "AtEnd",          "Close",
-                            "handler show",   "Yield", kSleep, kOpen};
+  const Journal expected = {"Yield",        kSleep,  kOpen,   "AtEnd", "Read!", "Yield",
+                            kSleep,         "Read!", "Yield", kSleep,  "Read!", "Yield",
+                            kSleep,         "Read",  "AtEnd", "Read",  "AtEnd", "Close",
+                            "handler show", "Yield", kSleep,  kOpen};
   EXPECT_EQ(s.host.journal(), expected);
   EXPECT_EQ(s.handler.handovers(), (std::vector<Handover>{{"28", "28", 28}}));
 }
@@ -187,8 +190,8 @@ TEST(PollLoopRetry, AReadThatKeepsFailingIsRetriedAfterEveryWaitUntilItWorks) {
 // A failing host call is retried alone after one yield and one sleep, nothing before it runs
 // again, and what is handed over is exactly what a run without the failure hands over.
 TEST(PollLoopRetry, FailingAnyOneHostCallChangesNothingButAddsOneWait) {
-  const std::vector<Reading> readings = {"2810000\r\n", "2810000\r\n", std::nullopt,
-                                         "144250000",   "",           "2810000"};
+  const std::vector<Reading> readings = {
+      "2810000\r\n", "2810000\r\n", std::nullopt, "144250000", "", "2810000"};
   const std::vector<std::string> steps = {"bind", "push"};
   Station clean(readings, steps);
   RunUntilStopped(clean.loop);
@@ -219,8 +222,8 @@ TEST(PollLoopRetry, FailingAnyOneHostCallChangesNothingButAddsOneWait) {
     expected.push_back(failed);
     // The first cycle's yield and sleep come before the rule is in force; the yield and the
     // sleep of a retry wait (here the one after the absent file) are never guarded.
-    const bool in_wait = (at >= 1 && base[at - 1].back() == '!') ||
-                         (at >= 2 && base[at - 2].back() == '!');
+    const bool in_wait =
+        (at >= 1 && base[at - 1].back() == '!') || (at >= 2 && base[at - 2].back() == '!');
     if (n <= 2 || in_wait) {
       EXPECT_THROW(s.loop.Run(), std::runtime_error);
       EXPECT_EQ(s.loop.RuleInForce(), n > 2);
@@ -270,15 +273,19 @@ TEST(PollLoopRetry, AFailingHandlerStepIsRetriedAloneWithTheNewTextAlreadyKept) 
   Station s({"2810000", "2810000"}, {"bind", "push", "show"});
   s.handler.FailStep("push", 2);
   RunUntilStopped(s.loop);
-  const Journal expected =
-      Join({{"Yield", kSleep}, ReadOps("2810000"),
-            {"handler bind", "handler push!", "Yield", kSleep, "handler push!", "Yield", kSleep,
-             "handler push", "handler show"},
-            {"Yield", kSleep}, ReadOps("2810000"), {"Yield", kSleep, kOpen}});
+  const Journal expected = Join({{"Yield", kSleep},
+                                 ReadOps("2810000"),
+                                 {"handler bind", "handler push!", "Yield", kSleep, "handler push!",
+                                  "Yield", kSleep, "handler push", "handler show"},
+                                 {"Yield", kSleep},
+                                 ReadOps("2810000"),
+                                 {"Yield", kSleep, kOpen}});
   EXPECT_EQ(s.host.journal(), expected);
-  const std::vector<std::pair<std::string, std::string>> attempts = {
-      {"bind", "2810000"}, {"push", "2810000"}, {"push", "2810000"},
-      {"push", "2810000"}, {"show", "2810000"}};
+  const std::vector<std::pair<std::string, std::string>> attempts = {{"bind", "2810000"},
+                                                                     {"push", "2810000"},
+                                                                     {"push", "2810000"},
+                                                                     {"push", "2810000"},
+                                                                     {"show", "2810000"}};
   EXPECT_EQ(s.handler.attempts(), attempts);
   EXPECT_EQ(s.handler.handovers(), (std::vector<Handover>{{"2810000", "2810000", 2810000}}));
 }
@@ -302,10 +309,12 @@ TEST(PollLoopRetry, FromTheSecondCycleOnTheRuleStaysInForce) {
   s.host.FailCall(10);  // the second cycle's yield
   s.host.FailCall(14);  // its sleep, after the wait and the retried yield
   s.loop.RunCycle();
-  const Journal expected = Join({{"Yield", kSleep}, ReadOps("28"), {"handler show"},
-                                 {"Yield!", "Yield", kSleep, "Yield", kSleep + "!", "Yield",
-                                  kSleep, kSleep},
-                                 ReadOps("28")});
+  const Journal expected =
+      Join({{"Yield", kSleep},
+            ReadOps("28"),
+            {"handler show"},
+            {"Yield!", "Yield", kSleep, "Yield", kSleep + "!", "Yield", kSleep, kSleep},
+            ReadOps("28")});
   EXPECT_EQ(s.host.journal(), expected);
 }
 

@@ -13,8 +13,8 @@
 
 namespace {
 
-using station_test::FakeForm;
 using station_test::EndingHost;
+using station_test::FakeForm;
 using station_test::FakeLogger;
 using station_test::Reading;
 using station_test::StopLoop;
@@ -59,9 +59,9 @@ TEST(VanticForm, BandPlanFloorAndKeptOscillatorOverSuccessivePushes) {
   s.vantic.poll.freqflo = 2800000;
   const PlanRow rows[] = {
       {-1, 50000},  // first push below 0: the floor
-      {0, 50000},     {1, 144000},   {2, 222000},   {3, 432000},    {4, 903000},
-      {5, 1296000},   {6, 2304000},  {-5, 2304000},  // below 0 keeps the last oscillator
-      {7, 3456000},   {8, 5760000},  {9, 10368000}, {10, 24192000}, {11, 50000},
+      {0, 50000},     {1, 144000},    {2, 222000},   {3, 432000},    {4, 903000},
+      {5, 1296000},   {6, 2304000},   {-5, 2304000},  // below 0 keeps the last oscillator
+      {7, 3456000},   {8, 5760000},   {9, 10368000}, {10, 24192000}, {11, 50000},
       {32767, 50000}, {-32768, 50000}};
   for (const PlanRow& row : rows) {
     s.logger.Answer("getband", row.band);
@@ -77,9 +77,9 @@ struct IfRow {
 };
 
 TEST(VanticForm, IfRuleTakes28100BelowIts27000Threshold) {
-  const IfRow rows[] = {{0, 2304100},          {2699999, 2304100},        {2700000, 2303000},
-                        {2810055, 2304100.55}, {99999999, 3275999.99},    {-2810000, 2304100},
-                        {1e300, 2276000 + 1e298}};
+  const IfRow rows[] = {
+      {0, 2304100},           {2699999, 2304100},  {2700000, 2303000},      {2810055, 2304100.55},
+      {99999999, 3275999.99}, {-2810000, 2304100}, {1e300, 2276000 + 1e298}};
   for (const IfRow& row : rows) {
     Station s;
     s.vantic.poll.freqflo = row.reading;
@@ -137,7 +137,8 @@ TEST(VanticForm, ClickedSetRigThatFailsPassesTheFailureOutWithoutAWaitOrARetry) 
   const FailingStep steps[] = {
       {"no logger running", [](FakeLogger& l) { l.running = false; }, 0},
       {"GetEntry refused", [](FakeLogger& l) { l.Document("GetEntry").fails = true; }, 0},
-      {"getlogfrequency refused", [](FakeLogger& l) { l.Entry("getlogfrequency").fails = true; }, 0},
+      {"getlogfrequency refused", [](FakeLogger& l) { l.Entry("getlogfrequency").fails = true; },
+       0},
       {"getband refused", [](FakeLogger& l) { l.Entry("getband").fails = true; }, 0},
       {"band beyond 16 bits", [](FakeLogger& l) { l.Answer("getband", 40000); }, 0},
       {"the push refused", [](FakeLogger& l) { l.Entry("SetLogFrequencyEx").fails = true; }, 1},

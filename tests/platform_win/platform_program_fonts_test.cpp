@@ -19,7 +19,7 @@ namespace {
 
 // Character heights in pixels of the sizes the two windows use.
 const std::map<std::pair<double, int>, LONG> kHeights = {
-    {{18, 96}, 24},  {{18, 144}, 36},  {{12, 96}, 16}, {{12, 144}, 24},
+    {{18, 96}, 24},   {{18, 144}, 36},   {{12, 96}, 16}, {{12, 144}, 24},
     {{9.75, 96}, 13}, {{9.75, 144}, 20}, {{8, 96}, 11},  {{8, 144}, 16},
 };
 

@@ -78,9 +78,8 @@ class Random {
 // The steps of a cycle that the host sees, in their order.
 enum class Step { kYield, kSleep, kOpen, kAtEnd, kRead, kClose, kHandOver, kPush, kDone };
 constexpr int kStepCount = 8;
-const char* const kStepNames[] = {"Yield",  "Sleep", "Open",     "AtEndOfFile",
-                                  "ReadChar", "Close", "hand-over", "push",
-                                  "end of cycle"};
+const char* const kStepNames[] = {"Yield", "Sleep",     "Open", "AtEndOfFile", "ReadChar",
+                                  "Close", "hand-over", "push", "end of cycle"};
 // One failure in this many calls of each step (more often for the steps taken once a cycle).
 constexpr std::size_t kFailOneIn[kStepCount] = {40, 40, 16, 400, 400, 24, 8, 8};
 // A step that has just failed fails again this often: failures come in bursts too.
@@ -336,11 +335,31 @@ class SoakHandler : public feed::ChangeHandler {
 
 // --- the writer's texts -------------------------------------------------------------------
 
-const char* const kSpecials[] = {
-    "1E999",   "-1E999",     "1E-999",  "&HFFFFFFFF", " 1 2 3",  "-0",       "1.5E-3",
-    "&h1F",    "2810000\r\n", "0",      ".",          "-",       "1e",       "99999999",
-    "123456789", "1E99999999", "&H",    "\r\n",       "\t\n ",   "0.000001", "+2810000",
-    "28.10000E5", "2810000\r\n\r\n", "1.7976931348623159E308", "12345678E400"};
+const char* const kSpecials[] = {"1E999",
+                                 "-1E999",
+                                 "1E-999",
+                                 "&HFFFFFFFF",
+                                 " 1 2 3",
+                                 "-0",
+                                 "1.5E-3",
+                                 "&h1F",
+                                 "2810000\r\n",
+                                 "0",
+                                 ".",
+                                 "-",
+                                 "1e",
+                                 "99999999",
+                                 "123456789",
+                                 "1E99999999",
+                                 "&H",
+                                 "\r\n",
+                                 "\t\n ",
+                                 "0.000001",
+                                 "+2810000",
+                                 "28.10000E5",
+                                 "2810000\r\n\r\n",
+                                 "1.7976931348623159E308",
+                                 "12345678E400"};
 const char* const kLineEnds[] = {"", "\r\n", "\n", "\r", " "};
 
 std::string Digits(Random& r, std::size_t count) {
@@ -365,9 +384,8 @@ std::string NewText(Random& r, const std::string& current, std::vector<std::stri
       if (r.OneIn(3)) text += "." + Digits(r, 1 + r.Below(3));
       text += kLineEnds[r.Below(5)];
       break;
-    case 3:
-      break;  // empty
-    case 4:  // long: digits with a little garbage, now and then very long
+    case 3: break;  // empty
+    case 4:         // long: digits with a little garbage, now and then very long
       text = Digits(r, 9 + r.Below(r.OneIn(50) ? 20000 : 400));
       for (std::size_t i = r.Below(4); i > 0; --i) text[r.Below(text.size())] = ' ';
       if (r.OneIn(2)) text[r.Below(text.size())] = static_cast<char>(r.Below(256));
@@ -375,9 +393,7 @@ std::string NewText(Random& r, const std::string& current, std::vector<std::stri
     case 5:
       text = Garbage(r, r.Below(24));  // NULs, bytes above 127, line ends...
       break;
-    case 6:
-      text = kSpecials[r.Below(sizeof kSpecials / sizeof kSpecials[0])];
-      break;
+    case 6: text = kSpecials[r.Below(sizeof kSpecials / sizeof kSpecials[0])]; break;
     case 7:  // the same first 8 characters, another tail: a change all the same
       text = current.substr(0, 8);
       text.resize(8, '0');
@@ -491,8 +507,7 @@ int main(int argc, char** argv) {
     std::printf("%llu passed, 1 failed\n", static_cast<unsigned long long>(cycle));
     return 1;
   }
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   std::uint64_t failures = 0;
   std::printf("  %.2f s; %llu hand-overs, %llu characters read (longest text %zu), %llu waits\n",
@@ -506,8 +521,7 @@ int main(int argc, char** argv) {
                 i + 1 < kStepCount ? "," : "\n");
   }
   if (failures != host.waits()) {
-    std::printf("FAILED: %llu failures but %llu waits\n",
-                static_cast<unsigned long long>(failures),
+    std::printf("FAILED: %llu failures but %llu waits\n", static_cast<unsigned long long>(failures),
                 static_cast<unsigned long long>(host.waits()));
     std::printf("%llu passed, 1 failed\n", static_cast<unsigned long long>(cycles));
     return 1;

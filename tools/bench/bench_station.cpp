@@ -40,8 +40,7 @@ std::vector<std::string> JournalFile::NewLines() {
     pending_.append(buffer, read);
   }
   std::size_t start = 0;
-  for (std::size_t end; (end = pending_.find('\n', start)) != std::string::npos;
-       start = end + 1) {
+  for (std::size_t end; (end = pending_.find('\n', start)) != std::string::npos; start = end + 1) {
     lines.push_back(pending_.substr(start, end - start));
   }
   pending_.erase(0, start);

@@ -72,8 +72,8 @@ class SetRigWatch {
 
 std::string Spread(const std::vector<double>& ms) {
   if (ms.empty()) return "none";
-  return "median " + Fixed(Percentile(ms, 0.5), 0) + " ms, 99th " +
-         Fixed(Percentile(ms, 0.99), 0) + " ms, max " + Fixed(Percentile(ms, 1.0), 0) + " ms";
+  return "median " + Fixed(Percentile(ms, 0.5), 0) + " ms, 99th " + Fixed(Percentile(ms, 0.99), 0) +
+         " ms, max " + Fixed(Percentile(ms, 1.0), 0) + " ms";
 }
 
 std::string FileText(std::size_t size) {  // as the native benchmark: "28100000\r\n" repeated
@@ -260,11 +260,12 @@ void MeasureScaling(const BenchOptions& options) {
     Row("Vantic memory, " + name + " unchanged",
         "WS " + MiB(m.working_set_kib) + ", private " + MiB(m.private_kib),
         "K32GetProcessMemoryInfo WorkingSetSize; private: /proc smaps_rollup Private_Clean + "
-        "Private_Dirty (K32 PrivateUsage reads " + MiB(m.private_usage_kib) + " under Wine)");
+        "Private_Dirty (K32 PrivateUsage reads " +
+            MiB(m.private_usage_kib) + " under Wine)");
     Row("Vantic slowest WM_GETTEXT answer, " + name, Fixed(slowest, 0) + " ms",
-        "SendMessageTimeout every 100 ms for " + Fixed(elapsed, 0) + " s: " +
-            std::to_string(probes) + " probes, " + std::to_string(over_second) + " over 1 s, " +
-            std::to_string(unanswered) + " unanswered in 5 s");
+        "SendMessageTimeout every 100 ms for " + Fixed(elapsed, 0) +
+            " s: " + std::to_string(probes) + " probes, " + std::to_string(over_second) +
+            " over 1 s, " + std::to_string(unanswered) + " unanswered in 5 s");
   }
 }
 
@@ -309,11 +310,11 @@ void MeasureStability(const BenchOptions& options) {
                            Fixed(std::chrono::duration<double>(second).count() / 60, 1) + " min";
   auto kib = [](double before, double after) {
     if (before < 0 || after < 0) return std::string("n/a");
-    return Fixed(before, 0) + " -> " + Fixed(after, 0) + " KiB (" +
-           (after >= before ? "+" : "") + Fixed(after - before, 0) + ")";
+    return Fixed(before, 0) + " -> " + Fixed(after, 0) + " KiB (" + (after >= before ? "+" : "") +
+           Fixed(after - before, 0) + ")";
   };
-  for (auto [name, x, y] : {std::tuple{"Vantic", &a.vantic, &b.vantic},
-                            std::tuple{"Ostrel", &a.ostrel, &b.ostrel}}) {
+  for (auto [name, x, y] :
+       {std::tuple{"Vantic", &a.vantic, &b.vantic}, std::tuple{"Ostrel", &a.ostrel, &b.ostrel}}) {
     Row(std::string(name) + " private memory, " + when, kib(x->private_kib, y->private_kib),
         "/proc smaps_rollup Private_Clean + Private_Dirty; the file changes 4 times a second");
     Row(std::string(name) + " working set, " + when, kib(x->working_set_kib, y->working_set_kib),

@@ -23,7 +23,6 @@ using drive::Program;
 using drive::StandinClient;
 using drive::WaitUntil;
 
-
 struct Reading {
   short band;
   const char* text;
@@ -77,8 +76,11 @@ int main() {
     Place(vantic.window(), 20, 20);
 
     std::printf("Vantic pushes, as the logger received them:\n");
-    const Reading readings[] = {{6, "2810000\r\n"}, {1, "2810055\r\n"}, {0, "2805000\r\n"},
-                                {9, "2700000\r\n"}, {3, "2699999\r\n"}};
+    const Reading readings[] = {{6, "2810000\r\n"},
+                                {1, "2810055\r\n"},
+                                {0, "2805000\r\n"},
+                                {9, "2700000\r\n"},
+                                {3, "2699999\r\n"}};
     std::size_t seen = standin.Journal().size();
     for (const Reading& r : readings) {
       standin.Set(L"band", r.band);
@@ -86,7 +88,8 @@ int main() {
       std::string pushed = NewPush(standin, seen);
       vantic.WaitForText(bridge::kPushedBox, pushed);
       std::printf("  band %2d  reading %-8s  pushed %s kHz   (In \"%s\", Out \"%s\")\n", r.band,
-                  WithoutLineEnd(r.text).c_str(), pushed.c_str(), vantic.Text(bridge::kReadingBox).c_str(),
+                  WithoutLineEnd(r.text).c_str(), pushed.c_str(),
+                  vantic.Text(bridge::kReadingBox).c_str(),
                   vantic.Text(bridge::kPushedBox).c_str());
     }
 
@@ -107,7 +110,8 @@ int main() {
     });
     ostrel.WaitForText(console::kBearingBox, "270");
     std::printf("Ostrel: In \"%s\", Out \"%s\"; azimuth 270 typed, Set Rig clicked\n",
-                ostrel.Text(console::kReadingBox).c_str(), ostrel.Text(console::kSevenDigitBox).c_str());
+                ostrel.Text(console::kReadingBox).c_str(),
+                ostrel.Text(console::kSevenDigitBox).c_str());
     std::printf("  the logger received: %s\n  bearing shown: %s\n", received.c_str(),
                 ostrel.Text(console::kBearingBox).c_str());
 

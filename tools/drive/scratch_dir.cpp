@@ -51,10 +51,10 @@ void ScratchDir::WriteFrequency(const std::string& text) const {
   HANDLE file = CreateFileW(next.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD written = 0;
-  const bool whole = file != INVALID_HANDLE_VALUE &&
-                     WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written,
-                               nullptr) &&
-                     written == text.size();
+  const bool whole =
+      file != INVALID_HANDLE_VALUE &&
+      WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+      written == text.size();
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   if (!whole) {
     throw std::runtime_error("the next text of ft1000file could not be written: error " +
@@ -63,8 +63,8 @@ void ScratchDir::WriteFrequency(const std::string& text) const {
   // A program that has the file open at this moment may hold the rename off; a real writer
   // tries again, and so does this one.
   if (!WaitUntil([&] {
-        return MoveFileExW(next.c_str(), File(kFrequencyFile).c_str(),
-                           MOVEFILE_REPLACE_EXISTING) != 0;
+        return MoveFileExW(next.c_str(), File(kFrequencyFile).c_str(), MOVEFILE_REPLACE_EXISTING) !=
+               0;
       })) {
     throw std::runtime_error("ft1000file could not be replaced: error " +
                              std::to_string(GetLastError()));

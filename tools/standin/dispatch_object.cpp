@@ -7,101 +7,101 @@ namespace standin {
 static wchar_t FoldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c; }
 
 bool SameName(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
 }
 
 HRESULT RaiseException(EXCEPINFO* excep, const std::wstring& description, HRESULT scode) {
-    if (excep) {
-        ZeroMemory(excep, sizeof *excep);
-        excep->bstrSource = SysAllocString(L"Logger stand-in");
-        excep->bstrDescription = SysAllocString(description.c_str());
-        excep->scode = scode;
-    }
-    return DISP_E_EXCEPTION;
+  if (excep) {
+    ZeroMemory(excep, sizeof *excep);
+    excep->bstrSource = SysAllocString(L"Logger stand-in");
+    excep->bstrDescription = SysAllocString(description.c_str());
+    excep->scode = scode;
+  }
+  return DISP_E_EXCEPTION;
 }
 
 DispatchObject::DispatchObject(std::vector<Member> members) : members_(std::move(members)) {}
 
 HRESULT STDMETHODCALLTYPE DispatchObject::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
-        *object = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+  if (!object) return E_POINTER;
+  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
+    *object = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
 }
 
 ULONG STDMETHODCALLTYPE DispatchObject::AddRef() { return ++refs_; }
 
 ULONG STDMETHODCALLTYPE DispatchObject::Release() {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
+  const ULONG left = --refs_;
+  if (left == 0) delete this;
+  return left;
 }
 
 HRESULT STDMETHODCALLTYPE DispatchObject::GetTypeInfoCount(UINT* count) {
-    if (!count) return E_POINTER;
-    *count = 0;
-    return S_OK;
+  if (!count) return E_POINTER;
+  *count = 0;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE DispatchObject::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-    if (info) *info = nullptr;
-    return DISP_E_BADINDEX;
+  if (info) *info = nullptr;
+  return DISP_E_BADINDEX;
 }
 
 HRESULT STDMETHODCALLTYPE DispatchObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count,
                                                         LCID, DISPID* ids) {
-    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    if (!names || !ids) return E_POINTER;
-    if (count == 0) return S_OK;
-    HRESULT hr = S_OK;
-    ids[0] = DISPID_UNKNOWN;
-    const std::wstring asked = names[0] ? names[0] : L"";
-    for (const auto& m : members_) {
-        if (SameName(asked, m.name)) {
-            ids[0] = m.id;
-            sentNames_[m.id] = asked;
-            break;
-        }
+  if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+  if (!names || !ids) return E_POINTER;
+  if (count == 0) return S_OK;
+  HRESULT hr = S_OK;
+  ids[0] = DISPID_UNKNOWN;
+  const std::wstring asked = names[0] ? names[0] : L"";
+  for (const auto& m : members_) {
+    if (SameName(asked, m.name)) {
+      ids[0] = m.id;
+      sentNames_[m.id] = asked;
+      break;
     }
-    if (ids[0] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
-    // Our methods have no named parameters.
-    for (UINT i = 1; i < count; ++i) {
-        ids[i] = DISPID_UNKNOWN;
-        hr = DISP_E_UNKNOWNNAME;
-    }
-    return hr;
+  }
+  if (ids[0] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
+  // Our methods have no named parameters.
+  for (UINT i = 1; i < count; ++i) {
+    ids[i] = DISPID_UNKNOWN;
+    hr = DISP_E_UNKNOWNNAME;
+  }
+  return hr;
 }
 
 HRESULT STDMETHODCALLTYPE DispatchObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags,
                                                  DISPPARAMS* params, VARIANT* result,
                                                  EXCEPINFO* excep, UINT* argErr) {
-    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    if (!(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) return DISP_E_MEMBERNOTFOUND;
-    if (params && params->cNamedArgs > 0) return DISP_E_NONAMEDARGS;
-    if (params && params->cArgs > 0 && !params->rgvarg) return E_INVALIDARG;
+  if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+  if (!(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) return DISP_E_MEMBERNOTFOUND;
+  if (params && params->cNamedArgs > 0) return DISP_E_NONAMEDARGS;
+  if (params && params->cArgs > 0 && !params->rgvarg) return E_INVALIDARG;
 
-    const Member* member = nullptr;
-    for (const auto& m : members_)
-        if (m.id == id) member = &m;
-    if (!member) return DISP_E_MEMBERNOTFOUND;
+  const Member* member = nullptr;
+  for (const auto& m : members_)
+    if (m.id == id) member = &m;
+  if (!member) return DISP_E_MEMBERNOTFOUND;
 
-    const auto sent = sentNames_.find(id);
-    const std::wstring name = sent != sentNames_.end() ? sent->second : member->name;
+  const auto sent = sentNames_.find(id);
+  const std::wstring name = sent != sentNames_.end() ? sent->second : member->name;
 
-    VARIANT local;
-    VariantInit(&local);
-    VARIANT* out = result ? result : &local;
-    if (result) VariantInit(result);
-    const HRESULT hr = Call(id, name, DispArgs(params), out, excep, argErr);
-    VariantClear(&local);
-    return hr;
+  VARIANT local;
+  VariantInit(&local);
+  VARIANT* out = result ? result : &local;
+  if (result) VariantInit(result);
+  const HRESULT hr = Call(id, name, DispArgs(params), out, excep, argErr);
+  VariantClear(&local);
+  return hr;
 }
 
 }  // namespace standin

@@ -16,20 +16,20 @@ namespace standin {
 // The arguments of one Invoke in the order the client wrote them; IDispatch
 // hands them over last argument first.
 class DispArgs {
-public:
-    explicit DispArgs(DISPPARAMS* params) : params_(params) {}
-    UINT size() const { return params_ ? params_->cArgs : 0; }
-    VARIANT& operator[](UINT i) const { return params_->rgvarg[params_->cArgs - 1 - i]; }
-    // Index into rgvarg of argument i, as puArgErr wants it.
-    UINT RawIndex(UINT i) const { return params_->cArgs - 1 - i; }
+ public:
+  explicit DispArgs(DISPPARAMS* params) : params_(params) {}
+  UINT size() const { return params_ ? params_->cArgs : 0; }
+  VARIANT& operator[](UINT i) const { return params_->rgvarg[params_->cArgs - 1 - i]; }
+  // Index into rgvarg of argument i, as puArgErr wants it.
+  UINT RawIndex(UINT i) const { return params_->cArgs - 1 - i; }
 
-private:
-    DISPPARAMS* params_;
+ private:
+  DISPPARAMS* params_;
 };
 
 struct Member {
-    DISPID id;
-    const wchar_t* name;
+  DISPID id;
+  const wchar_t* name;
 };
 
 // Case-insensitive comparison for ASCII member names.
@@ -39,38 +39,38 @@ bool SameName(const std::wstring& a, const std::wstring& b);
 HRESULT RaiseException(EXCEPINFO* excep, const std::wstring& description, HRESULT scode);
 
 class DispatchObject : public IDispatch {
-public:
-    explicit DispatchObject(std::vector<Member> members);
-    DispatchObject(const DispatchObject&) = delete;
-    DispatchObject& operator=(const DispatchObject&) = delete;
-    virtual ~DispatchObject() = default;
+ public:
+  explicit DispatchObject(std::vector<Member> members);
+  DispatchObject(const DispatchObject&) = delete;
+  DispatchObject& operator=(const DispatchObject&) = delete;
+  virtual ~DispatchObject() = default;
 
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+  // IUnknown
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
 
-    // IDispatch
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid,
-                                            DISPID* ids) override;
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags,
-                                     DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
-                                     UINT* argErr) override;
+  // IDispatch
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid,
+                                          DISPID* ids) override;
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags,
+                                   DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
+                                   UINT* argErr) override;
 
-protected:
-    // result is never null (a local stands in when the caller wants none)
-    // and arrives VT_EMPTY; argErr may be null.
-    virtual HRESULT Call(DISPID id, const std::wstring& sentName, const DispArgs& args,
-                         VARIANT* result, EXCEPINFO* excep, UINT* argErr) = 0;
+ protected:
+  // result is never null (a local stands in when the caller wants none)
+  // and arrives VT_EMPTY; argErr may be null.
+  virtual HRESULT Call(DISPID id, const std::wstring& sentName, const DispArgs& args,
+                       VARIANT* result, EXCEPINFO* excep, UINT* argErr) = 0;
 
-private:
-    std::atomic<ULONG> refs_{1};
-    std::vector<Member> members_;
-    // The spelling the client last asked for, per member: the journal shows
-    // names the way the client wrote them.
-    std::map<DISPID, std::wstring> sentNames_;
+ private:
+  std::atomic<ULONG> refs_{1};
+  std::vector<Member> members_;
+  // The spelling the client last asked for, per member: the journal shows
+  // names the way the client wrote them.
+  std::map<DISPID, std::wstring> sentNames_;
 };
 
 }  // namespace standin

@@ -12,23 +12,22 @@
 namespace standin {
 
 class Document final : public DispatchObject {
-public:
-    explicit Document(std::shared_ptr<Station> station);
-    ~Document() override;
+ public:
+  explicit Document(std::shared_ptr<Station> station);
+  ~Document() override;
 
-    // Cuts every client off from both objects, for shutdown.
-    void Disconnect();
+  // Cuts every client off from both objects, for shutdown.
+  void Disconnect();
 
-protected:
-    HRESULT Call(DISPID id, const std::wstring& sentName, const DispArgs& args, VARIANT* result,
-                 EXCEPINFO* excep, UINT* argErr) override;
+ protected:
+  HRESULT Call(DISPID id, const std::wstring& sentName, const DispArgs& args, VARIANT* result,
+               EXCEPINFO* excep, UINT* argErr) override;
 
-private:
-    HRESULT Control(DISPID id, const DispArgs& args, VARIANT* result, EXCEPINFO* excep,
-                    UINT* argErr);
+ private:
+  HRESULT Control(DISPID id, const DispArgs& args, VARIANT* result, EXCEPINFO* excep, UINT* argErr);
 
-    std::shared_ptr<Station> station_;
-    Entry* entry_;  // one per document, owned through its reference count
+  std::shared_ptr<Station> station_;
+  Entry* entry_;  // one per document, owned through its reference count
 };
 
 }  // namespace standin

@@ -9,20 +9,20 @@
 namespace standin {
 
 class Entry final : public DispatchObject {
-public:
-    explicit Entry(std::shared_ptr<Station> station);
+ public:
+  explicit Entry(std::shared_ptr<Station> station);
 
-protected:
-    HRESULT Call(DISPID id, const std::wstring& sentName, const DispArgs& args, VARIANT* result,
-                 EXCEPINFO* excep, UINT* argErr) override;
+ protected:
+  HRESULT Call(DISPID id, const std::wstring& sentName, const DispArgs& args, VARIANT* result,
+               EXCEPINFO* excep, UINT* argErr) override;
 
-private:
-    HRESULT Perform(DISPID id, const DispArgs& args, VARIANT* result, UINT* argErr);
-    HRESULT GetLogFrequency(const DispArgs& args, UINT* argErr);
-    HRESULT SetAntennaAzimuth(const DispArgs& args, UINT* argErr);
-    HRESULT SetLogFrequencyEx(const DispArgs& args, VARIANT* result, UINT* argErr);
+ private:
+  HRESULT Perform(DISPID id, const DispArgs& args, VARIANT* result, UINT* argErr);
+  HRESULT GetLogFrequency(const DispArgs& args, UINT* argErr);
+  HRESULT SetAntennaAzimuth(const DispArgs& args, UINT* argErr);
+  HRESULT SetLogFrequencyEx(const DispArgs& args, VARIANT* result, UINT* argErr);
 
-    std::shared_ptr<Station> station_;
+  std::shared_ptr<Station> station_;
 };
 
 }  // namespace standin

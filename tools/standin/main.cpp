@@ -23,145 +23,144 @@
 namespace {
 
 struct Options {
-    std::wstring journalPath;
-    short band = 6;
-    double rx = 0;
-    bool haveRx = false;
+  std::wstring journalPath;
+  short band = 6;
+  double rx = 0;
+  bool haveRx = false;
 };
 
 bool RunningUnderWine() {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 // Under Wine a script naturally hands us "/tmp/journal.txt"; Wine's Z:
 // drive is the Unix root.
 std::wstring HostPath(const std::wstring& path) {
-    if (path.size() > 1 && path[0] == L'/' && path[1] != L'/' && RunningUnderWine())
-        return L"Z:" + path;
-    return path;
+  if (path.size() > 1 && path[0] == L'/' && path[1] != L'/' && RunningUnderWine())
+    return L"Z:" + path;
+  return path;
 }
 
 bool ParseNumber(const wchar_t* text, double* out) {
-    wchar_t* end = nullptr;
-    *out = std::wcstod(text, &end);
-    return end != text && *end == L'\0';
+  wchar_t* end = nullptr;
+  *out = std::wcstod(text, &end);
+  return end != text && *end == L'\0';
 }
 
 bool ParseOptions(int argc, wchar_t** argv, Options* o, std::wstring* error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::wstring arg = argv[i];
-        if (i + 1 >= argc) {
-            *error = L"missing value after " + arg;
-            return false;
-        }
-        const wchar_t* value = argv[++i];
-        double number = 0;
-        if (arg == L"--journal") {
-            o->journalPath = HostPath(value);
-        } else if (arg == L"--band") {
-            if (!ParseNumber(value, &number) || number != static_cast<short>(number)) {
-                *error = L"--band wants a whole number, not " + std::wstring(value);
-                return false;
-            }
-            o->band = static_cast<short>(number);
-        } else if (arg == L"--rx") {
-            if (!ParseNumber(value, &number)) {
-                *error = L"--rx wants a number, not " + std::wstring(value);
-                return false;
-            }
-            o->rx = number;
-            o->haveRx = true;
-        } else {
-            *error = L"unknown option " + arg;
-            return false;
-        }
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring arg = argv[i];
+    if (i + 1 >= argc) {
+      *error = L"missing value after " + arg;
+      return false;
     }
-    return true;
+    const wchar_t* value = argv[++i];
+    double number = 0;
+    if (arg == L"--journal") {
+      o->journalPath = HostPath(value);
+    } else if (arg == L"--band") {
+      if (!ParseNumber(value, &number) || number != static_cast<short>(number)) {
+        *error = L"--band wants a whole number, not " + std::wstring(value);
+        return false;
+      }
+      o->band = static_cast<short>(number);
+    } else if (arg == L"--rx") {
+      if (!ParseNumber(value, &number)) {
+        *error = L"--rx wants a number, not " + std::wstring(value);
+        return false;
+      }
+      o->rx = number;
+      o->haveRx = true;
+    } else {
+      *error = L"unknown option " + arg;
+      return false;
+    }
+  }
+  return true;
 }
 
 int Fail(const std::wstring& message) {
-    std::fwprintf(stderr, L"logger_standin: %ls\n", message.c_str());
-    std::fflush(stderr);
-    return 2;
+  std::fwprintf(stderr, L"logger_standin: %ls\n", message.c_str());
+  std::fflush(stderr);
+  return 2;
 }
 
 }  // namespace
 
 static int Run(int argc, wchar_t** argv) {
-    Options options;
-    std::wstring error;
-    if (!ParseOptions(argc, argv, &options, &error))
-        return Fail(error + L"\nusage: logger_standin.exe [--journal PATH] [--band N] [--rx X]");
+  Options options;
+  std::wstring error;
+  if (!ParseOptions(argc, argv, &options, &error))
+    return Fail(error + L"\nusage: logger_standin.exe [--journal PATH] [--band N] [--rx X]");
 
-    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
-        return Fail(L"CoInitializeEx failed");
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+    return Fail(L"CoInitializeEx failed");
 
-    int rc = 0;
-    {
-        auto station = std::make_shared<standin::Station>();
-        station->state.band = standin::Variant::I2(options.band);
-        if (options.haveRx) {
-            // An idle logger shows one frequency for both sides.
-            station->state.rx = options.rx;
-            station->state.tx = options.rx;
-        }
-        if (!options.journalPath.empty() && !station->journal.OpenFile(options.journalPath)) {
-            CoUninitialize();
-            return Fail(L"cannot open journal " + options.journalPath);
-        }
-
-        const std::wstring regError = standin::RegisterProgId();
-        if (!regError.empty()) {
-            CoUninitialize();
-            return Fail(regError);
-        }
-
-        standin::StandinWindow window;
-        const bool haveWindow = window.Create(GetModuleHandleW(nullptr));
-        station->onChange = [&window, station_ = station.get()] { window.Refresh(*station_); };
-        station->onQuit = [&window, haveWindow] {
-            if (haveWindow)
-                window.Close();
-            else
-                PostQuitMessage(0);
-        };
-        window.Refresh(*station);
-
-        auto* document = new standin::Document(station);
-        DWORD cookie = 0;
-        // Right after a fresh Wine prefix boots, the running object table's service may not
-        // answer yet: give it a few seconds before giving up.
-        HRESULT hr = E_FAIL;
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            hr = RegisterActiveObject(document, standin::kStandinClsid, ACTIVEOBJECT_STRONG,
-                                      &cookie);
-            if (SUCCEEDED(hr)) break;
-            Sleep(100);
-        }
-        if (FAILED(hr)) {
-            rc = Fail(L"RegisterActiveObject failed");
-        } else {
-            MSG msg;
-            while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-            RevokeActiveObject(cookie, nullptr);
-        }
-        station->onChange = nullptr;
-        station->onQuit = nullptr;
-        document->Disconnect();
-        document->Release();
+  int rc = 0;
+  {
+    auto station = std::make_shared<standin::Station>();
+    station->state.band = standin::Variant::I2(options.band);
+    if (options.haveRx) {
+      // An idle logger shows one frequency for both sides.
+      station->state.rx = options.rx;
+      station->state.tx = options.rx;
     }
-    CoUninitialize();
-    return rc;
+    if (!options.journalPath.empty() && !station->journal.OpenFile(options.journalPath)) {
+      CoUninitialize();
+      return Fail(L"cannot open journal " + options.journalPath);
+    }
+
+    const std::wstring regError = standin::RegisterProgId();
+    if (!regError.empty()) {
+      CoUninitialize();
+      return Fail(regError);
+    }
+
+    standin::StandinWindow window;
+    const bool haveWindow = window.Create(GetModuleHandleW(nullptr));
+    station->onChange = [&window, station_ = station.get()] { window.Refresh(*station_); };
+    station->onQuit = [&window, haveWindow] {
+      if (haveWindow)
+        window.Close();
+      else
+        PostQuitMessage(0);
+    };
+    window.Refresh(*station);
+
+    auto* document = new standin::Document(station);
+    DWORD cookie = 0;
+    // Right after a fresh Wine prefix boots, the running object table's service may not
+    // answer yet: give it a few seconds before giving up.
+    HRESULT hr = E_FAIL;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      hr = RegisterActiveObject(document, standin::kStandinClsid, ACTIVEOBJECT_STRONG, &cookie);
+      if (SUCCEEDED(hr)) break;
+      Sleep(100);
+    }
+    if (FAILED(hr)) {
+      rc = Fail(L"RegisterActiveObject failed");
+    } else {
+      MSG msg;
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      RevokeActiveObject(cookie, nullptr);
+    }
+    station->onChange = nullptr;
+    station->onQuit = nullptr;
+    document->Disconnect();
+    document->Release();
+  }
+  CoUninitialize();
+  return rc;
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    const int rc = Run(argc, argv);
-    LocalFree(argv);
-    return rc;
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  const int rc = Run(argc, argv);
+  LocalFree(argv);
+  return rc;
 }

@@ -9,8 +9,8 @@ namespace standin {
 namespace {
 
 struct MethodInfo {
-    Method method;
-    const wchar_t* name;
+  Method method;
+  const wchar_t* name;
 };
 
 constexpr MethodInfo kMethods[kMethodCount] = {
@@ -23,16 +23,16 @@ constexpr MethodInfo kMethods[kMethodCount] = {
 };
 
 std::string ErrorName(HRESULT hr) {
-    switch (hr) {
+  switch (hr) {
     case DISP_E_BADPARAMCOUNT: return "DISP_E_BADPARAMCOUNT";
     case DISP_E_TYPEMISMATCH: return "DISP_E_TYPEMISMATCH";
     case DISP_E_OVERFLOW: return "DISP_E_OVERFLOW";
     default: {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "0x%08lX", static_cast<unsigned long>(hr));
-        return buf;
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "0x%08lX", static_cast<unsigned long>(hr));
+      return buf;
     }
-    }
+  }
 }
 
 }  // namespace
@@ -40,68 +40,68 @@ std::string ErrorName(HRESULT hr) {
 const wchar_t* MethodName(Method m) { return kMethods[static_cast<size_t>(m)].name; }
 
 std::optional<Method> FindMethod(const std::wstring& name) {
-    for (const auto& info : kMethods)
-        if (SameName(name, info.name)) return info.method;
-    return std::nullopt;
+  for (const auto& info : kMethods)
+    if (SameName(name, info.name)) return info.method;
+  return std::nullopt;
 }
 
 void Station::SetWriteBack(Method m, long argIndex, const VARIANT& value) {
-    auto& writeBacks = scripts_[Index(m)].writeBacks;
-    if (V_VT(&value) == VT_EMPTY)
-        writeBacks.erase(argIndex);
-    else
-        writeBacks[argIndex] = Variant(value);
+  auto& writeBacks = scripts_[Index(m)].writeBacks;
+  if (V_VT(&value) == VT_EMPTY)
+    writeBacks.erase(argIndex);
+  else
+    writeBacks[argIndex] = Variant(value);
 }
 
 HRESULT Station::RunCall(Method method, const std::wstring& sentName, const DispArgs& args,
                          UINT expectedArgs, VARIANT* result, EXCEPINFO* excep, UINT* argErr,
                          const Body& body) {
-    // The arguments are written down as they arrived, before anything is
-    // stored into them.
-    std::string line = Utf8(sentName) + "(";
-    for (UINT i = 0; i < args.size(); ++i) {
-        if (i) line += ", ";
-        line += FormatArg(args[i]);
-    }
-    line += ") -> ";
+  // The arguments are written down as they arrived, before anything is
+  // stored into them.
+  std::string line = Utf8(sentName) + "(";
+  for (UINT i = 0; i < args.size(); ++i) {
+    if (i) line += ", ";
+    line += FormatArg(args[i]);
+  }
+  line += ") -> ";
 
-    Script& script = scripts_[Index(method)];
-    if (script.delayMs) Sleep(script.delayMs);
-    ++state.calls;
+  Script& script = scripts_[Index(method)];
+  if (script.delayMs) Sleep(script.delayMs);
+  ++state.calls;
 
-    HRESULT hr = S_OK;
-    if (args.size() != expectedArgs) {
-        hr = DISP_E_BADPARAMCOUNT;
-        line += "ERROR " + ErrorName(hr);
-    } else if (script.failures != 0) {
-        if (script.failures > 0) --script.failures;
-        const std::wstring description = std::wstring(L"The logger refused ") + MethodName(method);
-        hr = RaiseException(excep, description, E_FAIL);
-        line += "FAILED " + Utf8(description);
+  HRESULT hr = S_OK;
+  if (args.size() != expectedArgs) {
+    hr = DISP_E_BADPARAMCOUNT;
+    line += "ERROR " + ErrorName(hr);
+  } else if (script.failures != 0) {
+    if (script.failures > 0) --script.failures;
+    const std::wstring description = std::wstring(L"The logger refused ") + MethodName(method);
+    hr = RaiseException(excep, description, E_FAIL);
+    line += "FAILED " + Utf8(description);
+  } else {
+    hr = body(args, result, argErr);
+    if (FAILED(hr)) {
+      VariantClear(result);
+      line += "ERROR " + ErrorName(hr);
     } else {
-        hr = body(args, result, argErr);
-        if (FAILED(hr)) {
-            VariantClear(result);
-            line += "ERROR " + ErrorName(hr);
-        } else {
-            for (const auto& [index, value] : script.writeBacks)
-                if (index >= 1 && static_cast<UINT>(index) <= args.size())
-                    StoreInto(args[static_cast<UINT>(index - 1)], value.ref());
-            line += KindAndValue(*result);
-        }
+      for (const auto& [index, value] : script.writeBacks)
+        if (index >= 1 && static_cast<UINT>(index) <= args.size())
+          StoreInto(args[static_cast<UINT>(index - 1)], value.ref());
+      line += KindAndValue(*result);
     }
+  }
 
-    journal.Add(line);
-    Changed();
-    return hr;
+  journal.Add(line);
+  Changed();
+  return hr;
 }
 
 std::string Station::StateLine() const {
-    return "mode=" + std::to_string(state.mode) + " rx=" + FormatDouble(state.rx) +
-           " tx=" + FormatDouble(state.tx) + " split=" + std::to_string(state.split) +
-           " band=" + ValueText(state.band.ref()) + " bearing=" + ValueText(state.bearing.ref()) +
-           " azimuth=" + FormatDouble(state.azimuth) + " pushed=" + FormatDouble(state.pushed) +
-           " calls=" + std::to_string(state.calls);
+  return "mode=" + std::to_string(state.mode) + " rx=" + FormatDouble(state.rx) +
+         " tx=" + FormatDouble(state.tx) + " split=" + std::to_string(state.split) +
+         " band=" + ValueText(state.band.ref()) + " bearing=" + ValueText(state.bearing.ref()) +
+         " azimuth=" + FormatDouble(state.azimuth) + " pushed=" + FormatDouble(state.pushed) +
+         " calls=" + std::to_string(state.calls);
 }
 
 }  // namespace standin

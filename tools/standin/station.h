@@ -16,59 +16,65 @@ namespace standin {
 
 // The logger methods that clients use. Each call of one is journaled and
 // can be made to fail, to be slow, or to write values back.
-enum class Method { GetEntry, GetLogFrequency, GetBand, GetAntennaAzimuth, SetAntennaAzimuth,
-                    SetLogFrequencyEx };
+enum class Method {
+  GetEntry,
+  GetLogFrequency,
+  GetBand,
+  GetAntennaAzimuth,
+  SetAntennaAzimuth,
+  SetLogFrequencyEx
+};
 constexpr size_t kMethodCount = 6;
 
 const wchar_t* MethodName(Method m);
 std::optional<Method> FindMethod(const std::wstring& name);  // case-insensitive
 
 struct LoggerState {
-    short mode = 0;
-    double rx = 0;
-    double tx = 0;
-    short split = 0;
-    Variant band = Variant::I2(6);     // answered as is by getband
-    Variant bearing = Variant::I2(0);  // answered as is by getantennaazimuth
-    double azimuth = 0;                // last SetAntennaAzimuth
-    double pushed = 0;                 // last SetLogFrequencyEx
-    long calls = 0;                    // journaled calls
+  short mode = 0;
+  double rx = 0;
+  double tx = 0;
+  short split = 0;
+  Variant band = Variant::I2(6);     // answered as is by getband
+  Variant bearing = Variant::I2(0);  // answered as is by getantennaazimuth
+  double azimuth = 0;                // last SetAntennaAzimuth
+  double pushed = 0;                 // last SetLogFrequencyEx
+  long calls = 0;                    // journaled calls
 };
 
 class Station {
-public:
-    using Body = std::function<HRESULT(const DispArgs& args, VARIANT* result, UINT* argErr)>;
+ public:
+  using Body = std::function<HRESULT(const DispArgs& args, VARIANT* result, UINT* argErr)>;
 
-    LoggerState state;
-    Journal journal;
-    std::function<void()> onChange;  // after every call, for the window
-    std::function<void()> onQuit;
+  LoggerState state;
+  Journal journal;
+  std::function<void()> onChange;  // after every call, for the window
+  std::function<void()> onQuit;
 
-    // Runs one logger method call: delay, scripted failure, the body,
-    // scripted write-backs, and the journal line.
-    HRESULT RunCall(Method method, const std::wstring& sentName, const DispArgs& args,
-                    UINT expectedArgs, VARIANT* result, EXCEPINFO* excep, UINT* argErr,
-                    const Body& body);
+  // Runs one logger method call: delay, scripted failure, the body,
+  // scripted write-backs, and the journal line.
+  HRESULT RunCall(Method method, const std::wstring& sentName, const DispArgs& args,
+                  UINT expectedArgs, VARIANT* result, EXCEPINFO* excep, UINT* argErr,
+                  const Body& body);
 
-    // count > 0: that many calls fail; negative: every call; 0: none.
-    void SetFailure(Method m, long count) { scripts_[Index(m)].failures = count; }
-    void SetDelay(Method m, DWORD ms) { scripts_[Index(m)].delayMs = ms; }
-    // argIndex is 1-based in the client's order; a VT_EMPTY value clears it.
-    void SetWriteBack(Method m, long argIndex, const VARIANT& value);
+  // count > 0: that many calls fail; negative: every call; 0: none.
+  void SetFailure(Method m, long count) { scripts_[Index(m)].failures = count; }
+  void SetDelay(Method m, DWORD ms) { scripts_[Index(m)].delayMs = ms; }
+  // argIndex is 1-based in the client's order; a VT_EMPTY value clears it.
+  void SetWriteBack(Method m, long argIndex, const VARIANT& value);
 
-    std::string StateLine() const;
-    void Changed() const {
-        if (onChange) onChange();
-    }
+  std::string StateLine() const;
+  void Changed() const {
+    if (onChange) onChange();
+  }
 
-private:
-    struct Script {
-        long failures = 0;
-        DWORD delayMs = 0;
-        std::map<long, Variant> writeBacks;
-    };
-    static size_t Index(Method m) { return static_cast<size_t>(m); }
-    std::array<Script, kMethodCount> scripts_{};
+ private:
+  struct Script {
+    long failures = 0;
+    DWORD delayMs = 0;
+    std::map<long, Variant> writeBacks;
+  };
+  static size_t Index(Method m) { return static_cast<size_t>(m); }
+  std::array<Script, kMethodCount> scripts_{};
 };
 
 }  // namespace standin

@@ -12,30 +12,30 @@ namespace standin {
 
 // Owns one VARIANT and clears it on destruction.
 class Variant {
-public:
-    Variant() { VariantInit(&v_); }
-    explicit Variant(const VARIANT& other);
-    Variant(const Variant& other) : Variant(other.v_) {}
-    Variant(Variant&& other) noexcept;
-    Variant& operator=(const Variant& other);
-    Variant& operator=(Variant&& other) noexcept;
-    ~Variant() { VariantClear(&v_); }
+ public:
+  Variant() { VariantInit(&v_); }
+  explicit Variant(const VARIANT& other);
+  Variant(const Variant& other) : Variant(other.v_) {}
+  Variant(Variant&& other) noexcept;
+  Variant& operator=(const Variant& other);
+  Variant& operator=(Variant&& other) noexcept;
+  ~Variant() { VariantClear(&v_); }
 
-    static Variant I2(short value);
-    static Variant I4(long value);
-    static Variant R8(double value);
-    static Variant Bool(bool value);
-    static Variant Str(const std::wstring& value);
-    static Variant Dispatch(IDispatch* value);  // takes its own reference
+  static Variant I2(short value);
+  static Variant I4(long value);
+  static Variant R8(double value);
+  static Variant Bool(bool value);
+  static Variant Str(const std::wstring& value);
+  static Variant Dispatch(IDispatch* value);  // takes its own reference
 
-    VARIANT* get() { return &v_; }
-    const VARIANT& ref() const { return v_; }
-    VARTYPE vt() const { return V_VT(&v_); }
-    // Hands the contents to the caller; this wrapper is left empty.
-    void MoveTo(VARIANT* target);
+  VARIANT* get() { return &v_; }
+  const VARIANT& ref() const { return v_; }
+  VARTYPE vt() const { return V_VT(&v_); }
+  // Hands the contents to the caller; this wrapper is left empty.
+  void MoveTo(VARIANT* target);
 
-private:
-    VARIANT v_;
+ private:
+  VARIANT v_;
 };
 
 // Reads an argument of any type (by value or by reference) as the given
