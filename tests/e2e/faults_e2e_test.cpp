@@ -21,61 +21,11 @@ namespace {
 
 const std::string kMarker = "-marker-";
 
-// How long the window took to answer WM_GETTEXT; nothing when it did not within `limit`.
-std::optional<std::chrono::milliseconds> ResponseTime(HWND window,
-                                                      std::chrono::milliseconds limit = 15s) {
-  wchar_t buffer[256];
-  DWORD_PTR length = 0;
-  auto start = std::chrono::steady_clock::now();
-  if (!SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(buffer),
-                           SMTO_ABORTIFHUNG, static_cast<UINT>(limit.count()), &length)) {
-    return std::nullopt;
-  }
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                               start);
-}
-
-// One attempt at writing a whole file; false when it could not be opened or written.
-bool WriteWhole(const std::wstring& path, const std::string& text, DWORD share) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, share, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == text.size();
-}
-
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// Tries again at once, as a writer in a hurry does, until it works or the test's patience ends.
-bool Persist(const std::function<bool()>& attempt) {
-  auto end = std::chrono::steady_clock::now() + kPatience;
-  while (!attempt()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    SwitchToThread();
-  }
-  return true;
-}
-
-// Rewrites ft1000file in place (truncate and write), retrying while it cannot be opened.
-bool WriteInPlace(const ScratchDir& dir, const std::string& text) {
-  return Persist([&] { return WriteWhole(dir.File(L"ft1000file"), text, kShareAll); });
-}
-
-// Writes a temporary file and renames it over ft1000file, so that a reader sees the old text or
-// the new one and never a part. The rename is retried while it is refused; `refusals` counts
-// how often that happened.
-bool WriteByReplacing(const ScratchDir& dir, const std::string& text, int* refusals = nullptr) {
-  const std::wstring temp = dir.File(L"ft1000file.new");
-  if (!Persist([&] { return WriteWhole(temp, text, 0); })) return false;
-  return Persist([&] {
-    if (MoveFileExW(temp.c_str(), dir.File(L"ft1000file").c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      return true;
-    }
-    if (refusals) ++*refusals;
-    return false;
-  });
+// How long the window took to answer WM_GETTEXT; nothing when it did not within 15 s.
+std::optional<std::chrono::milliseconds> ResponseTime(HWND window) {
+  const auto took = drive::AnswerTime(window, 15s);
+  if (!took) return std::nullopt;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(*took);
 }
 
 class FaultTest : public StationTest {
@@ -90,9 +40,7 @@ class FaultTest : public StationTest {
   // The latest push in the journal, or "".
   std::string LastPush() {
     std::vector<std::string> journal = standin->Journal();
-    auto last = std::find_if(journal.rbegin(), journal.rend(), [](const std::string& line) {
-      return line.rfind(kPushPrefix, 0) == 0;
-    });
+    auto last = std::find_if(journal.rbegin(), journal.rend(), drive::IsPush);
     return last == journal.rend() ? "" : *last;
   }
 
@@ -108,8 +56,9 @@ class FaultTest : public StationTest {
   std::unique_ptr<Program> vantic;
 };
 
-// One rewrite of ft1000file; counts the refused renames where there are any.
-using Writer = bool (*)(const ScratchDir&, const std::string&, int* refusals);
+// One rewrite of ft1000file; answers how often a rename was refused first. Throws when the text
+// could not be got in.
+using Writer = std::function<int(const ScratchDir&, const std::string&)>;
 
 struct StormCase {
   const char* how;
@@ -119,15 +68,18 @@ struct StormCase {
   const char* last_shown;
 };
 
-bool InPlaceWriter(const ScratchDir& dir, const std::string& text, int*) {
-  return WriteInPlace(dir, text);
+int InPlace(const ScratchDir& dir, const std::string& text) {
+  dir.RewriteFrequencyInPlace(text);
+  return 0;
 }
+
+int ByReplacing(const ScratchDir& dir, const std::string& text) { return dir.WriteFrequency(text); }
 
 TEST_F(FaultTest, WriterAsFastAsItCanEndsWithItsLastReadingPushedAndShown) {
   StartVanticStation();
   const StormCase cases[] = {
-      {"in place", InPlaceWriter, "2812300\r\n", "2304123", " 2812300"},
-      {"by replacing", WriteByReplacing, "2845600\r\n", "2304456", " 2845600"},
+      {"in place", InPlace, "2812300\r\n", "2304123", " 2812300"},
+      {"by replacing", ByReplacing, "2845600\r\n", "2304456", " 2845600"},
   };
   for (const StormCase& c : cases) {
     SCOPED_TRACE(std::string("rewritten ") + c.how);
@@ -141,9 +93,10 @@ TEST_F(FaultTest, WriterAsFastAsItCanEndsWithItsLastReadingPushedAndShown) {
     std::thread writer([&] {
       for (int i = 0; !stop; ++i) {
         // Distinct readings, none of them the last one.
-        if (c.write(dir, std::to_string(2700000 + i % 90000) + "\r\n", &refusals)) {
+        try {
+          refusals += c.write(dir, std::to_string(2700000 + i % 90000) + "\r\n");
           ++writes;
-        } else {
+        } catch (const std::exception&) {
           ++failed;
         }
       }
@@ -168,7 +121,7 @@ TEST_F(FaultTest, WriterAsFastAsItCanEndsWithItsLastReadingPushedAndShown) {
     EXPECT_GE(writes, 100) << "the storm was no storm";
     EXPECT_GE(CountCalls(kPushPrefix, mark), 2) << "Vantic did not follow the storm";
 
-    ASSERT_TRUE(c.write(dir, c.last_reading, nullptr));
+    c.write(dir, c.last_reading);
     EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, c.last_shown))
         << vantic->Text(bridge::kReadingBox);
     EXPECT_TRUE(WaitUntil([&] { return LastPush() == PushLine(c.last_push); })) << LastPush();
@@ -190,7 +143,7 @@ constexpr auto kFaultTime = 1s;
 
 TEST_F(FaultTest, FileGoneLockedOrADirectoryIsWaitedOutAndTheNextReadingPushed) {
   StartVanticStation();
-  ASSERT_TRUE(WriteByReplacing(dir, "2800000"));
+  dir.WriteFrequency("2800000");
   ASSERT_TRUE(WaitUntil([&] { return LastPush() == PushLine("2304000"); }));
 
   const Disruption disruptions[] = {
@@ -198,7 +151,7 @@ TEST_F(FaultTest, FileGoneLockedOrADirectoryIsWaitedOutAndTheNextReadingPushed) 
        [](const ScratchDir& d, const std::string& reading) {
          d.RemoveFrequency();
          std::this_thread::sleep_for(kFaultTime);
-         ASSERT_TRUE(WriteByReplacing(d, reading));
+         d.WriteFrequency(reading);
        }},
       {"locked by the writer, then released with a new reading",
        [](const ScratchDir& d, const std::string& reading) {
@@ -226,7 +179,7 @@ TEST_F(FaultTest, FileGoneLockedOrADirectoryIsWaitedOutAndTheNextReadingPushed) 
            return RemoveDirectoryW(d.File(L"ft1000file").c_str()) != 0;
          })) << "the directory could not be removed: "
              << GetLastError();
-         ASSERT_TRUE(WriteByReplacing(d, reading));
+         d.WriteFrequency(reading);
        }},
   };
   const char* readings[] = {"2811100", "2822200", "2833300"};
@@ -300,7 +253,7 @@ TEST_F(FaultTest, HostileContentsShowAsTheirLeadingNumberInBothPrograms) {
     ostrel->SetText(console::kReadingBox, kMarker);
     ostrel->SetText(console::kSevenDigitBox, kMarker);
     std::size_t mark = JournalSize();
-    ASSERT_TRUE(WriteInPlace(dir, c.file));
+    dir.RewriteFrequencyInPlace(c.file);
     EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, c.vantic_in))
         << vantic->Text(bridge::kReadingBox);
     EXPECT_FALSE(WaitForCall(kPushPrefix, mark).empty());
@@ -321,7 +274,7 @@ TEST_F(FaultTest, HugeFileIsShownAndBothWindowsKeepAnswering) {
   StartVanticStation();
   auto ostrel = StartOstrel();
   std::size_t mark = JournalSize();
-  ASSERT_TRUE(WriteInPlace(dir, Appended16MiB()));
+  dir.RewriteFrequencyInPlace(Appended16MiB());
   EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, " 2850000"))
       << vantic->Text(bridge::kReadingBox);
   EXPECT_TRUE(ostrel->WaitForText(console::kReadingBox, "2850000"))
@@ -345,7 +298,7 @@ TEST_F(FaultTest, HugeFileIsShownAndBothWindowsKeepAnswering) {
   std::cout << "[          ] slowest answer while 16 MiB is polled: Vantic " << slowest[0].count()
             << " ms, Ostrel " << slowest[1].count() << " ms\n";
 
-  ASSERT_TRUE(WriteInPlace(dir, "2811100\r\n"));
+  dir.RewriteFrequencyInPlace("2811100\r\n");
   EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, " 2811100"))
       << vantic->Text(bridge::kReadingBox);
   EXPECT_TRUE(ostrel->WaitForText(console::kReadingBox, "2811100"))

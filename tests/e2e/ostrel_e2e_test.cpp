@@ -281,9 +281,7 @@ TEST_F(OstrelTest, BothProgramsShareTheFileAndTheLogger) {
   ASSERT_TRUE(vantic->WaitForText(bridge::kBandBox, "6"));
   std::size_t mark = JournalSize();
   dir.WriteFrequency("2810000\r\n");
-  EXPECT_EQ(WaitForCall("SetLogFrequencyEx(", mark),
-            "SetLogFrequencyEx(I2 byval 0, R8 byref 2304100, R8 byref 2304100, I2 byval 0) -> "
-            "BOOL -1");
+  EXPECT_EQ(WaitForCall(kPushPrefix, mark), PushLine("2304100"));
   EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, " 2810000"));
   EXPECT_TRUE(ostrel->WaitForText(kReadingBox, "2810000"));
   EXPECT_EQ(ostrel->Text(kSevenDigitBox), "2810000");

@@ -19,7 +19,9 @@
 #include "platform/win/win_form.h"
 #include "platform/win/win_loop_host.h"
 #include "platform_test_support.h"
+#include "feed/logger_link.h"
 #include "tools/drive/standin_client.h"
+#include "tools/drive/text_convert.h"
 
 namespace {
 
@@ -27,23 +29,13 @@ using platform::Arg;
 using platform::ObjectRef;
 using namespace platform_test;
 
-std::wstring StandinPath() {
-  wchar_t self[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring dir(self, length);
-  dir.resize(dir.find_last_of(L"\\/") + 1);
-  return dir + L"..\\..\\tools\\standin\\logger_standin.exe";
-}
-
 class Standin : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     CoInitialize(nullptr);
-    const std::wstring path = StandinPath();
-    built_ = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (!built_) return;
-    standin_ = std::make_unique<drive::StandinClient>(path);
-    document_ = platform::win::WinAutomation().GetActiveObject("writelog.document");
+    // The build makes the stand-in before these tests; one that is missing fails them.
+    standin_ = std::make_unique<drive::StandinClient>(drive::Widen(STANDIN_EXE));
+    document_ = platform::win::WinAutomation().GetActiveObject(feed::kLoggerProgId);
   }
 
   static void TearDownTestSuite() {
@@ -53,7 +45,6 @@ class Standin : public testing::Test {
   }
 
   void SetUp() override {
-    if (!built_) GTEST_SKIP() << "the logger stand-in is not built";
     ASSERT_TRUE(document_) << "the logger stand-in did not start or announce its document";
     std::vector<Arg> args{Arg::Int16Ref(radio_)};
     entry_ = document_->Call("GetEntry", args).object;
@@ -80,7 +71,6 @@ class Standin : public testing::Test {
     return "(no failure)";
   }
 
-  static inline bool built_ = false;
   static inline std::unique_ptr<drive::StandinClient> standin_;
   static inline ObjectRef document_;
   std::int16_t radio_ = 1;

@@ -13,6 +13,7 @@
 #include "tools/bench/process_figures.h"
 #include "tools/bench/report.h"
 #include "tools/drive/journal_lines.h"
+#include "tools/drive/program.h"
 
 namespace bench {
 namespace {
@@ -24,14 +25,8 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 // How long the window takes to answer WM_GETTEXT; negative when not within 5 s.
 double AnswerMs(HWND window) {
-  wchar_t buffer[64];
-  DWORD_PTR length = 0;
-  auto start = Clock::now();
-  if (!SendMessageTimeoutW(window, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(buffer),
-                           SMTO_ABORTIFHUNG, 5000, &length)) {
-    return -1;
-  }
-  return Ms(Clock::now() - start);
+  const auto took = drive::AnswerTime(window, 5s);
+  return took ? Ms(*took) : -1;
 }
 
 // By nearest rank: p 0.5 is the median, 1.0 the maximum.

@@ -52,6 +52,18 @@ HWND FindProcessWindow(DWORD process_id, const wchar_t* class_name, const wchar_
   return search.found;
 }
 
+std::optional<std::chrono::steady_clock::duration> AnswerTime(HWND window,
+                                                              std::chrono::milliseconds limit) {
+  wchar_t buffer[256];
+  DWORD_PTR length = 0;
+  const auto start = std::chrono::steady_clock::now();
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(buffer),
+                           SMTO_ABORTIFHUNG, static_cast<UINT>(limit.count()), &length)) {
+    return std::nullopt;
+  }
+  return std::chrono::steady_clock::now() - start;
+}
+
 Program::Program(const std::wstring& exe, const std::wstring& working_dir,
                  const std::wstring& caption)
     : caption_(caption) {

@@ -15,6 +15,11 @@ namespace drive {
 HWND FindProcessWindow(DWORD process_id, const wchar_t* class_name = nullptr,
                        const wchar_t* caption = nullptr);
 
+// How long the window took to answer a WM_GETTEXT: the test of a program still answering its
+// window. Nothing when it did not answer within `limit`.
+std::optional<std::chrono::steady_clock::duration> AnswerTime(HWND window,
+                                                              std::chrono::milliseconds limit);
+
 class Program {
  public:
   Program(const std::wstring& exe, const std::wstring& working_dir, const std::wstring& caption);

@@ -46,7 +46,7 @@ ScratchDir::ScratchDir() {
 
 ScratchDir::~ScratchDir() { RemoveTree(path_); }
 
-void ScratchDir::WriteFrequency(const std::string& text) const {
+int ScratchDir::WriteFrequency(const std::string& text) const {
   const std::wstring next = File(std::wstring(kFrequencyFile) + L".new");
   HANDLE file = CreateFileW(next.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -62,13 +62,16 @@ void ScratchDir::WriteFrequency(const std::string& text) const {
   }
   // A program that has the file open at this moment may hold the rename off; a real writer
   // tries again, and so does this one.
+  int refusals = -1;
   if (!WaitUntil([&] {
+        ++refusals;
         return MoveFileExW(next.c_str(), File(kFrequencyFile).c_str(), MOVEFILE_REPLACE_EXISTING) !=
                0;
       })) {
     throw std::runtime_error("ft1000file could not be replaced: error " +
                              std::to_string(GetLastError()));
   }
+  return refusals;
 }
 
 void ScratchDir::RewriteFrequencyInPlace(const std::string& text) const {

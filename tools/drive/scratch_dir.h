@@ -18,10 +18,11 @@ class ScratchDir {
 
   // Publishes a new text of ft1000file in one step: written beside it and renamed over it, so
   // that a program reads the old text or the new one, never an emptied or half-written file.
-  // Throws when that cannot be done.
-  void WriteFrequency(const std::string& text) const;
+  // Throws when that cannot be done; answers how often the rename was refused first.
+  int WriteFrequency(const std::string& text) const;
   // Rewrites ft1000file in place (truncate, then write), as a simple writer program does: for a
-  // moment the file is empty, which a program rightly reads as a reading of its own.
+  // moment the file is empty, which a program rightly reads as a reading of its own. Throws when
+  // that cannot be done.
   void RewriteFrequencyInPlace(const std::string& text) const;
   void RemoveFrequency() const;
 
