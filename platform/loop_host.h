@@ -16,8 +16,10 @@ class LoopHost {
 
   // The frequency file: at most one is open at a time, read sequentially.
   virtual void OpenForReading(const std::string& name) = 0;
-  virtual bool AtEndOfFile() = 0;
-  virtual char ReadChar() = 0;
+  // Copies the next characters of the file into `into`, at most `capacity` of them (never asked
+  // for 0), and returns how many; 0 only at the end of the file. A read that fails throws and
+  // takes nothing, so that the same call made again goes on where the last one stopped.
+  virtual std::size_t ReadBlock(char* into, std::size_t capacity) = 0;
   virtual void CloseFile() = 0;
   // Closes the frequency file if it is open; never fails.
   virtual void CloseAllFiles() = 0;

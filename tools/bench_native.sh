@@ -3,7 +3,8 @@
 # prints instructions per poll cycle (callgrind), processor time per cycle for files of 10 B to
 # 16 MiB, and the peak resident memory, as tab-separated rows "figure, value, how measured" under
 # a header row. Prints figures only; nothing passes or fails on them. ./run bench makes them
-# part of its table.
+# part of its table. The same build makes build/bench/file_watch, which the Windows bench driver
+# starts to watch its station folder from the Linux side.
 #   bash tools/bench_native.sh
 set -euo pipefail
 

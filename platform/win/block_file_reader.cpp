@@ -18,9 +18,6 @@ void BlockFileReader::Open(const std::string& name) {
     throw Failure("The file \"" + name + "\" cannot be opened for reading: " + SystemText(error));
   }
   name_ = name;
-  block_.resize(kBlockSize);
-  position_ = 0;
-  filled_ = 0;
   handle_ = std::move(handle);
 }
 
@@ -28,31 +25,19 @@ void BlockFileReader::RequireOpen() const {
   if (!IsOpen()) throw Failure("No file is open for reading.");
 }
 
-bool BlockFileReader::Fill() {
+std::size_t BlockFileReader::Read(char* into, std::size_t capacity) {
+  RequireOpen();
+  // The file pointer moves only by what a read hands out, so after a failure the same call goes
+  // on where the last good one ended.
+  const DWORD wanted = capacity < MAXDWORD ? static_cast<DWORD>(capacity) : MAXDWORD;
   DWORD read = 0;
-  if (!ReadFile(handle_.Get(), block_.data(), kBlockSize, &read, nullptr)) {
+  if (!ReadFile(handle_.Get(), into, wanted, &read, nullptr)) {
     const DWORD error = GetLastError();
     throw Failure("The file \"" + name_ + "\" could not be read: " + SystemText(error));
   }
-  position_ = 0;
-  filled_ = read;
-  return read != 0;
+  return read;
 }
 
-bool BlockFileReader::AtEnd() {
-  RequireOpen();
-  return position_ == filled_ && !Fill();
-}
-
-char BlockFileReader::Next() {
-  if (AtEnd()) throw Failure("Input past the end of the file \"" + name_ + "\".");
-  return block_[position_++];
-}
-
-void BlockFileReader::Close() noexcept {
-  handle_.Reset();
-  position_ = 0;
-  filled_ = 0;
-}
+void BlockFileReader::Close() noexcept { handle_.Reset(); }
 
 }  // namespace platform::win

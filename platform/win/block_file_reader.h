@@ -1,10 +1,10 @@
 #pragma once
-// One file read front to back in large blocks, a character at a time. It is opened so that the
-// program feeding it can go on rewriting, truncating, replacing or deleting it meanwhile.
+// One file read front to back in blocks, straight into the caller's buffer. It is opened so that
+// the program feeding it can go on rewriting, truncating, replacing or deleting it meanwhile.
 #include "platform/win/windows_api.h"
 
+#include <cstddef>
 #include <string>
-#include <vector>
 
 #include "platform/win/scoped_win.h"
 
@@ -12,8 +12,6 @@ namespace platform::win {
 
 class BlockFileReader {
  public:
-  static constexpr DWORD kBlockSize = 64 * 1024;
-
   BlockFileReader() = default;
   BlockFileReader(const BlockFileReader&) = delete;
   BlockFileReader& operator=(const BlockFileReader&) = delete;
@@ -23,24 +21,19 @@ class BlockFileReader {
   void Open(const std::string& name);
   bool IsOpen() const { return static_cast<bool>(handle_); }
 
-  // Both may read the next block; a failed read throws Failure and changes nothing, so that the
-  // call can simply be made again.
-  bool AtEnd();
-  char Next();
+  // Copies up to `capacity` bytes that follow those read before into `into` and returns how many;
+  // 0 at the end of the file. A failed read throws Failure and takes nothing, so that the call
+  // can simply be made again.
+  std::size_t Read(char* into, std::size_t capacity);
 
   // Harmless when nothing is open.
   void Close() noexcept;
 
  private:
-  // False at the end of the file.
-  bool Fill();
   void RequireOpen() const;
 
   ScopedHandle handle_;
   std::string name_;
-  std::vector<char> block_;
-  std::size_t position_ = 0;
-  std::size_t filled_ = 0;
 };
 
 }  // namespace platform::win

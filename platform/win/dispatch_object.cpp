@@ -91,9 +91,11 @@ std::string ExceptionText(const std::string& name, EXCEPINFO& exception) {
   if (description.empty() && exception.wCode != 0) {
     description = "its error number " + std::to_string(exception.wCode);
   }
-  if (description.empty()) description = SystemText(static_cast<unsigned long>(code));
-  return "The logger refused the call " + name + ": " + description + " (" +
-         ErrorCodeText(static_cast<unsigned long>(code)) + ")";
+  const auto number = static_cast<unsigned long>(code);
+  if (description.empty())
+    return "The logger refused the call " + name + ": " + SystemTextAndCode(number);
+  return "The logger refused the call " + name + ": " + description + " (" + ErrorCodeText(number) +
+         ")";
 }
 
 CallResult ToCallResult(ScopedVariant answer) {
@@ -131,8 +133,7 @@ CallResult DispatchObject::Call(const std::string& name, std::vector<Arg>& args)
   HRESULT hr = object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
   if (FAILED(hr)) {
     throw Failure("The logger does not know the call \"" + name +
-                  "\": " + SystemText(static_cast<unsigned long>(hr)) + " (" +
-                  ErrorCodeText(static_cast<unsigned long>(hr)) + ")");
+                  "\": " + SystemTextAndCode(static_cast<unsigned long>(hr)));
   }
 
   ArgumentBlock block(args);
@@ -145,8 +146,7 @@ CallResult DispatchObject::Call(const std::string& name, std::vector<Arg>& args)
   if (hr == DISP_E_EXCEPTION) throw Failure(ExceptionText(name, exception));
   if (FAILED(hr)) {
     throw Failure("The logger refused the call " + name + ": " +
-                  SystemText(static_cast<unsigned long>(hr)) + " (" +
-                  ErrorCodeText(static_cast<unsigned long>(hr)) + ")");
+                  SystemTextAndCode(static_cast<unsigned long>(hr)));
   }
   return ToCallResult(std::move(answer));
 }

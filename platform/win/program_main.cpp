@@ -38,17 +38,16 @@ int RunWindowsProgram(HINSTANCE instance, const FormLayout& layout, const char* 
   // Held for the thread's life, though the process normally ends inside Load.
   const ScopedComApartment com;
   if (FAILED(com.Result())) {
-    const auto code = static_cast<unsigned long>(com.Result());
     ReportFailureAndExit(
         nullptr, name,
-        "COM could not be started: " + SystemText(code) + " (" + ErrorCodeText(code) + ")");
+        "COM could not be started: " + SystemTextAndCode(static_cast<unsigned long>(com.Result())));
   }
 
   // Everything stays alive while a failure is reported, so that the message box has its owner.
   EventRelay relay;
   std::unique_ptr<WinForm> form;
   std::unique_ptr<WinLoopHost> host;
-  WinAutomation automation;
+  WinAutomation automation(name);
   std::unique_ptr<RunningProgram> program;
   try {
     form = std::make_unique<WinForm>(layout, relay, instance, 0,

@@ -8,7 +8,10 @@
 
 namespace platform::win {
 
-std::string SystemText(unsigned long code) {
+namespace {
+
+// Empty when the system has no text for the code.
+std::string FormattedText(unsigned long code) {
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -19,14 +22,29 @@ std::string SystemText(unsigned long code) {
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
     text.pop_back();
   }
-  if (text.empty()) return "the system has no description for " + ErrorCodeText(code);
   return Narrow(text);
 }
 
-std::string ErrorCodeText(unsigned long code) {
+std::string CodeText(const char* word, unsigned long code) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "error 0x%08lX", code);
+  std::snprintf(buffer, sizeof buffer, "%s 0x%08lX", word, code);
   return buffer;
+}
+
+}  // namespace
+
+std::string SystemText(unsigned long code) {
+  const std::string text = FormattedText(code);
+  if (text.empty()) return "the system has no description for " + ErrorCodeText(code);
+  return text;
+}
+
+std::string ErrorCodeText(unsigned long code) { return CodeText("error", code); }
+
+std::string SystemTextAndCode(unsigned long code) {
+  const std::string text = FormattedText(code);
+  if (text.empty()) return CodeText("Error", code);
+  return text + " (" + ErrorCodeText(code) + ")";
 }
 
 }  // namespace platform::win

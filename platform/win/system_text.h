@@ -10,4 +10,8 @@ std::string SystemText(unsigned long code);
 // "error 0x800401E3": the code as the documentation and search engines spell it.
 std::string ErrorCodeText(unsigned long code);
 
+// The system's text with the code after it, "Operation unavailable (error 0x800401E3)"; only
+// "Error 0x800401E3" when the system has no text for it, so that the code is given once.
+std::string SystemTextAndCode(unsigned long code);
+
 }  // namespace platform::win

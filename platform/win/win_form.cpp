@@ -5,6 +5,7 @@
 
 #include "platform/failure.h"
 #include "platform/win/failure_report.h"
+#include "platform/win/program_resources.h"
 #include "platform/win/screen_dpi.h"
 #include "platform/win/system_text.h"
 #include "platform/win/text_convert.h"
@@ -42,7 +43,12 @@ void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
   window_class.cbSize = sizeof window_class;
   window_class.lpfnWndProc = procedure;
   window_class.hInstance = instance;
-  window_class.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  // The program's own icon for the caption and the task bar; a test's executable has none.
+  window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(STATION_PROGRAM_ICON));
+  if (window_class.hIcon == nullptr) window_class.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  window_class.hIconSm = static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(STATION_PROGRAM_ICON), IMAGE_ICON,
+                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   window_class.lpszClassName = kWindowClass;

@@ -18,8 +18,9 @@ class WinLoopHost : public LoopHost {
   void Sleep(unsigned milliseconds) override;
 
   void OpenForReading(const std::string& name) override { file_.Open(name); }
-  bool AtEndOfFile() override { return file_.AtEnd(); }
-  char ReadChar() override { return file_.Next(); }
+  std::size_t ReadBlock(char* into, std::size_t capacity) override {
+    return file_.Read(into, capacity);
+  }
   void CloseFile() override { file_.Close(); }
   void CloseAllFiles() override { file_.Close(); }
 

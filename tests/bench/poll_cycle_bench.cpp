@@ -13,8 +13,10 @@
 // freqold, cuts it, parses it and calls the change handler.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -38,8 +40,12 @@ class MemoryHost : public platform::LoopHost {
     size_ = texts_[current_].size();
     position_ = 0;
   }
-  bool AtEndOfFile() override { return position_ == size_; }
-  char ReadChar() override { return data_[position_++]; }
+  std::size_t ReadBlock(char* into, std::size_t capacity) override {
+    const std::size_t count = std::min(capacity, size_ - position_);
+    std::memcpy(into, data_ + position_, count);
+    position_ += count;
+    return count;
+  }
   void CloseFile() override {}
   void CloseAllFiles() override {}
   void EndProcess(int code) override { std::exit(code); }
@@ -172,7 +178,7 @@ int main(int argc, char** argv) {
                 before);
     std::printf(
         "peak resident memory after the 16 MiB cases\t%ld KiB\tgetrusage ru_maxrss"
-        " (the host's two 16 MiB texts, freq, freqold)\n",
+        " (the host's two 16 MiB texts, freqold, the loop's block)\n",
         PeakResidentKiB());
     return 0;
   }

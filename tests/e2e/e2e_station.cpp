@@ -24,7 +24,40 @@ std::wstring StandinExe() { return drive::HostPath(Widen(STANDIN_EXE)); }
 std::wstring VanticExe() { return drive::HostPath(Widen(VANTIC_EXE)); }
 std::wstring OstrelExe() { return drive::HostPath(Widen(OSTREL_EXE)); }
 
-void StationTest::TearDown() { StopStandin(); }
+void StationTest::TearDown() {
+  StopStandin();
+  unregistered.reset();
+}
+
+void StationTest::MakeLoggerMissing(const MissingLogger& missing) {
+  StopStandin();
+  unregistered.reset();
+  if (missing.installed) {
+    StartStandin();  // the stand-in registers itself as it starts; the entry stays after it quits
+    StopStandin();
+  } else {
+    unregistered = std::make_unique<ScopedLoggerUnregistered>();
+  }
+}
+
+std::string MissingLoggerMessage(const std::string& program, bool installed) {
+  if (!installed) {
+    return "Install the logger on this computer, or run its registration again, then start " +
+           program +
+           " again. No logger is installed: nothing is registered as \"writelog.document\" on "
+           "this computer. Error 0x800401F3";
+  }
+  return "Start the logger, then start " + program +
+         " again. No running logger was found: nothing is registered as \"writelog.document\" in "
+         "the running object table. The logger and " +
+         program +
+         " must run at the same level, both as administrator or neither. Error 0x800401E3";
+}
+
+std::vector<MissingLogger> MissingLoggers(const std::string& program) {
+  return {{"not installed", false, MissingLoggerMessage(program, false)},
+          {"installed, not running", true, MissingLoggerMessage(program, true)}};
+}
 
 StandinClient& StationTest::StartStandin(const std::wstring& args) {
   standin = std::make_unique<StandinClient>(StandinExe(), args);
@@ -115,6 +148,39 @@ ScopedUserSetting::~ScopedUserSetting() {
   } else {
     RegDeleteKeyValueW(HKEY_CURRENT_USER, key_.c_str(), name_.c_str());
   }
+}
+
+namespace {
+
+const wchar_t kLoggerKey[] = L"Software\\Classes\\writelog.document";
+const wchar_t kLoggerClsidKey[] = L"Software\\Classes\\writelog.document\\CLSID";
+
+std::optional<std::wstring> DefaultValue(const wchar_t* key) {
+  wchar_t text[256];
+  DWORD size = sizeof text;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, key, nullptr, RRF_RT_REG_SZ, nullptr, text, &size) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return std::wstring(text);
+}
+
+void SetDefaultValue(const wchar_t* key, const std::optional<std::wstring>& text) {
+  if (!text) return;
+  RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, nullptr, REG_SZ, text->c_str(),
+                  static_cast<DWORD>((text->size() + 1) * sizeof(wchar_t)));
+}
+
+}  // namespace
+
+ScopedLoggerUnregistered::ScopedLoggerUnregistered()
+    : name_(DefaultValue(kLoggerKey)), clsid_(DefaultValue(kLoggerClsidKey)) {
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, kLoggerKey);
+}
+
+ScopedLoggerUnregistered::~ScopedLoggerUnregistered() {
+  SetDefaultValue(kLoggerKey, name_);
+  SetDefaultValue(kLoggerClsidKey, clsid_);
 }
 
 }  // namespace e2e

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,35 @@ std::wstring StandinExe();
 std::wstring VanticExe();
 std::wstring OstrelExe();
 
+// The two ways a station can be without its logger, and the whole report a program then shows.
+// Wine has no text of its own for either code, so each report ends with the code alone.
+struct MissingLogger {
+  const char* name;
+  bool installed;  // registered as "writelog.document", but not running
+  std::string message;
+};
+std::string MissingLoggerMessage(const std::string& program, bool installed);
+std::vector<MissingLogger> MissingLoggers(const std::string& program);
+
+// Removes the logger's registration (the ProgID key, in the programs' 64-bit view) while it
+// lives, and puts back what was there.
+class ScopedLoggerUnregistered {
+ public:
+  ScopedLoggerUnregistered();
+  ~ScopedLoggerUnregistered();
+  ScopedLoggerUnregistered(const ScopedLoggerUnregistered&) = delete;
+  ScopedLoggerUnregistered& operator=(const ScopedLoggerUnregistered&) = delete;
+
+ private:
+  std::optional<std::wstring> name_, clsid_;
+};
+
 class StationTest : public ::testing::Test {
  protected:
   void TearDown() override;
+
+  // Leaves the station with no logger running, its registration kept or removed.
+  void MakeLoggerMissing(const MissingLogger& missing);
 
   StandinClient& StartStandin(const std::wstring& args = L"--band 6 --rx 14074");
   void StopStandin();
@@ -54,6 +81,7 @@ class StationTest : public ::testing::Test {
 
   ScratchDir dir;
   std::unique_ptr<StandinClient> standin;
+  std::unique_ptr<ScopedLoggerUnregistered> unregistered;
 };
 
 // The journal as one text, for failure messages.

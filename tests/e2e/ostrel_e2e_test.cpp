@@ -224,18 +224,22 @@ TEST_F(OstrelTest, ClickDuringASlowPushWaitsForTheNextYield) {
   EXPECT_EQ(names, expected) << Dump(JournalSince(mark));
 }
 
-TEST_F(OstrelTest, LoggerNotRunningAtStartReportsAndEnds) {
+TEST_F(OstrelTest, LoggerMissingAtStartSaysWhatToDoAndEnds) {
   dir.WriteFrequency("1402550");
-  auto program = StartOstrel();
-  auto message = program->WaitForMessageBox();
-  ASSERT_TRUE(message.has_value());
-  EXPECT_NE(message->find("writelog.document"), std::string::npos) << *message;
-  // The window is there, with empty displays; no cycle has read the file.
-  EXPECT_EQ(program->Text(kReadingBox), "");
-  EXPECT_EQ(program->Text(kBearingBox), "");
-  EXPECT_EQ(program->Text(kReceiveBox), "");
-  program->AnswerMessageBox();
-  EXPECT_EQ(program->WaitForExit(), 1u);
+  for (const MissingLogger& missing : MissingLoggers("Ostrel")) {
+    SCOPED_TRACE(missing.name);
+    MakeLoggerMissing(missing);
+    auto program = StartOstrel();
+    auto message = program->WaitForMessageBox();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(*message, missing.message);
+    // The window is there, with empty displays; no cycle has read the file.
+    EXPECT_EQ(program->Text(kReadingBox), "");
+    EXPECT_EQ(program->Text(kBearingBox), "");
+    EXPECT_EQ(program->Text(kReceiveBox), "");
+    program->AnswerMessageBox();
+    EXPECT_EQ(program->WaitForExit(), 1u);
+  }
 }
 
 TEST_F(OstrelTest, LoggerClosedWhileRunningReadingsStillShowThenGetDataReportsAndEnds) {
@@ -247,7 +251,7 @@ TEST_F(OstrelTest, LoggerClosedWhileRunningReadingsStillShowThenGetDataReportsAn
   ostrel->Click(kGetDataButton);
   auto message = ostrel->WaitForMessageBox();
   ASSERT_TRUE(message.has_value());
-  EXPECT_NE(message->find("writelog.document"), std::string::npos) << *message;
+  EXPECT_EQ(*message, MissingLoggerMessage("Ostrel", true));
   ostrel->AnswerMessageBox();
   EXPECT_EQ(ostrel->WaitForExit(), 1u);
 }

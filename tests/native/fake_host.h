@@ -3,6 +3,7 @@
 // change handler that records what the loop hands over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -25,8 +26,14 @@ namespace station_test {
 // catches it.
 struct StopLoop {};
 
-// Shows line ends and tabs, so that texts in failure messages can be told apart.
+// Shows line ends and tabs, so that texts in failure messages can be told apart; of a long text
+// its ends and its length.
 inline std::string Visible(const std::string& text) {
+  constexpr std::size_t kEnds = 24;
+  if (text.size() > 3 * kEnds) {
+    return Visible(text.substr(0, kEnds)) + "..." + Visible(text.substr(text.size() - kEnds)) +
+           " (" + std::to_string(text.size()) + " characters)";
+  }
   std::string out = "\"";
   for (char c : text) {
     if (c == '\r') {
@@ -44,13 +51,18 @@ inline std::string Visible(const std::string& text) {
 
 using Reading = std::optional<std::string>;  // nullopt: the file is absent at that moment
 
+// A read hands out at most this many characters, so that short texts take several blocks.
+constexpr std::size_t kFakeBlockSize = 4;
+
 // The host as the loop sees it. Every host call is journaled ("Yield", "Sleep(250)",
-// "Open(ft1000file)", "AtEnd", "Read", "Close"); a call that fails is journaled with a "!"
-// after its name. Each attempt to open the file takes the next reading of the script; an absent
-// reading makes that open fail. The open after the last reading ends the run (StopLoop).
+// "Open(ft1000file)", "Read", "Close"); a call that fails is journaled with a "!" after its
+// name. Each attempt to open the file takes the next reading of the script; an absent reading
+// makes that open fail. The open after the last reading ends the run (StopLoop). A read hands
+// out the next block of the reading, at most `block_size` characters, and nothing at the end.
 class FakeHost : public platform::LoopHost {
  public:
-  explicit FakeHost(std::vector<Reading> readings) : readings_(std::move(readings)) {}
+  explicit FakeHost(std::vector<Reading> readings, std::size_t block_size = kFakeBlockSize)
+      : readings_(std::move(readings)), block_size_(block_size) {}
 
   // The nth host call (1-based, every call counted) fails once.
   void FailCall(int n) { fail_calls_.insert(n); }
@@ -94,17 +106,14 @@ class FakeHost : public platform::LoopHost {
     open_ = true;
   }
 
-  bool AtEndOfFile() override {
-    if (!open_) ADD_FAILURE() << "end-of-file test on a closed file";
-    Enter("AtEnd");
-    return position_ >= content_.size();
-  }
-
-  char ReadChar() override {
+  std::size_t ReadBlock(char* into, std::size_t capacity) override {
     if (!open_) ADD_FAILURE() << "read from a closed file";
-    if (position_ >= content_.size()) ADD_FAILURE() << "read past the end of the file";
+    if (capacity == 0) ADD_FAILURE() << "asked for a block of nothing";
     Enter("Read");
-    return position_ < content_.size() ? content_[position_++] : '\0';
+    const std::size_t count = std::min({capacity, block_size_, content_.size() - position_});
+    content_.copy(into, count, position_);
+    position_ += count;
+    return count;
   }
 
   void CloseFile() override {
@@ -154,6 +163,7 @@ class FakeHost : public platform::LoopHost {
   static constexpr int kRunaway = 100000;
 
   std::vector<Reading> readings_;
+  std::size_t block_size_;
   std::size_t next_reading_ = 0;
   std::string content_;
   std::size_t position_ = 0;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -30,14 +32,13 @@ using Journal = std::vector<std::string>;
 const std::string kOpen = "Open(ft1000file)";
 const std::string kSleep = "Sleep(250)";
 
-// The host calls of one successful read of `text`, open to close.
+// The host calls of one successful read of `text`, open to close: a read a block, and the read
+// that finds the end.
 Journal ReadOps(const std::string& text) {
   Journal ops{kOpen};
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    ops.push_back("AtEnd");
-    ops.push_back("Read");
-  }
-  ops.push_back("AtEnd");
+  const std::size_t blocks =
+      (text.size() + station_test::kFakeBlockSize - 1) / station_test::kFakeBlockSize;
+  ops.insert(ops.end(), blocks + 1, "Read");
   ops.push_back("Close");
   return ops;
 }
@@ -50,8 +51,9 @@ Journal Join(std::initializer_list<Journal> parts) {
 
 // One loop over a script of readings, as the window runs it: freqold empty, freqflo 0.
 struct Station {
-  explicit Station(std::vector<Reading> readings, std::vector<std::string> handler_steps = {"show"})
-      : host(std::move(readings)),
+  explicit Station(std::vector<Reading> readings, std::vector<std::string> handler_steps = {"show"},
+                   std::size_t block_size = station_test::kFakeBlockSize)
+      : host(std::move(readings), block_size),
         handler(state, host, std::move(handler_steps)),
         loop(host, state, handler) {}
 
@@ -60,6 +62,50 @@ struct Station {
   RecordingHandler handler;
   feed::PollLoop loop;
 };
+
+// Fails each host call of the clean run in turn, in a fresh station that `make` sets up alike.
+void SweepOneFailure(const Station& clean, const std::function<std::unique_ptr<Station>()>& make) {
+  const Journal& base = clean.host.journal();
+  const int total_calls = clean.host.calls();
+
+  // Index in the journal of each host call (the journal also holds the handler's notes).
+  std::vector<std::size_t> call_index;
+  for (std::size_t i = 0; i < base.size(); ++i) {
+    if (base[i].rfind("handler ", 0) != 0) call_index.push_back(i);
+  }
+  ASSERT_EQ(call_index.size(), static_cast<std::size_t>(total_calls));
+
+  for (int n = 1; n <= total_calls; ++n) {
+    const std::size_t at = call_index[n - 1];
+    std::string failed = base[at];
+    if (failed.back() != '!') failed += '!';
+    SCOPED_TRACE("host call " + std::to_string(n) + ": " + base[at]);
+
+    std::unique_ptr<Station> station = make();
+    Station& s = *station;
+    s.host.FailCall(n);
+    Journal expected(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(at));
+    expected.push_back(failed);
+    // The first cycle's yield and sleep come before the rule is in force; the yield and the
+    // sleep of a retry wait (here the one after the absent file) are never guarded.
+    const bool in_wait =
+        (at >= 1 && base[at - 1].back() == '!') || (at >= 2 && base[at - 2].back() == '!');
+    if (n <= 2 || in_wait) {
+      EXPECT_THROW(s.loop.Run(), std::runtime_error);
+      EXPECT_EQ(s.loop.RuleInForce(), n > 2);
+      EXPECT_EQ(s.host.journal(), expected);
+      continue;
+    }
+    RunUntilStopped(s.loop);
+    expected.push_back("Yield");
+    expected.push_back(kSleep);
+    expected.insert(expected.end(), base.begin() + static_cast<std::ptrdiff_t>(at), base.end());
+    EXPECT_EQ(s.host.journal(), expected);
+    EXPECT_EQ(s.handler.handovers(), clean.handler.handovers());
+    EXPECT_TRUE(s.state.freqold == clean.state.freqold)
+        << "freqold " << Visible(s.state.freqold) << ", clean run " << Visible(clean.state.freqold);
+  }
+}
 
 struct ChangeCase {
   const char* name;
@@ -82,6 +128,9 @@ TEST(PollLoopChanges, HandsOverExactlyTheReadingsThatDifferFromTheLastChange) {
       {"nine digits: compared whole, parsed from the first eight",
        {"144250000", "144250001"},
        {{"14425000", "144250000", 14425000}, {"14425000", "144250001", 14425000}}},
+      {"the start of the last text alone is a change",
+       {"2810000\r\n", "2810000"},
+       {{"2810000\r", "2810000\r\n", 2810000}, {"2810000", "2810000", 2810000}}},
       {"appended lines are changes, the first line still gives the value",
        {"2810000\r\n", "2810000\r\n2820000\r\n"},
        {{"2810000\r", "2810000\r\n", 2810000}, {"2810000\r", "2810000\r\n2820000\r\n", 2810000}}},
@@ -159,19 +208,35 @@ TEST(PollLoopCycle, ButtonsInTheCycleYieldSeeAClosedFileAnEmptyReadingAndTheLast
 }
 
 TEST(PollLoopRetry, AFailedReadWaitsWithTheFileOpenAndTheCharactersReadSoFar) {
-  Station s({"2810000"});
-  // Calls: Yield, Sleep, Open, then AtEnd/Read pairs; call 9 reads the third character.
-  s.host.FailCall(9);
+  // The first reading differs from freqold, the second equals it: both ways of holding what was
+  // read show it whole at the wait.
+  Station s({"2810000", "2810000"});
+  // Calls: Yield, Sleep, Open, then a read a block: call 5 reads the second block. The first
+  // cycle takes three calls more than a clean one (the failed read and the wait).
+  s.host.FailCall(5);
+  const int first_cycle = 2 + static_cast<int>(ReadOps("2810000").size()) + 3;
+  s.host.FailCall(first_cycle + 5);
   struct Seen {
     bool open;
     std::string freq;
+    std::string read;
+    std::string freqold;
   };
   std::vector<Seen> seen;
-  s.host.OnYield([&] { seen.push_back({s.host.file_open(), s.state.freq}); });
+  s.host.OnYield([&] {
+    seen.push_back(
+        {s.host.file_open(), s.state.freq, std::string(s.state.TextReadSoFar()), s.state.freqold});
+  });
   RunUntilStopped(s.loop);
-  ASSERT_EQ(seen.size(), 3u);  // cycle 1, the retry wait, cycle 2
-  EXPECT_TRUE(seen[1].open);
-  EXPECT_EQ(seen[1].freq, "28");
+  ASSERT_EQ(seen.size(), 5u);  // cycle 1, its retry wait, cycle 2, its retry wait, cycle 3
+  for (std::size_t wait : {1u, 3u}) {
+    SCOPED_TRACE("retry wait at yield " + std::to_string(wait + 1));
+    EXPECT_TRUE(seen[wait].open);
+    EXPECT_EQ(seen[wait].freq, "");
+    EXPECT_EQ(seen[wait].read, "2810");
+  }
+  EXPECT_EQ(seen[3].freqold, "2810000") << "the last change was lost while it matched";
+  EXPECT_EQ(seen[2].read, "") << "the cycle's yield sees no reading";
   EXPECT_EQ(s.handler.handovers(), (std::vector<Handover>{{"2810000", "2810000", 2810000}}));
 }
 
@@ -179,64 +244,78 @@ TEST(PollLoopRetry, AReadThatKeepsFailingIsRetriedAfterEveryWaitUntilItWorks) {
   Station s({"28"});
   s.host.FailNext("Read", 3);
   RunUntilStopped(s.loop);
-  const Journal expected = {"Yield",        kSleep,  kOpen,   "AtEnd", "Read!", "Yield",
-                            kSleep,         "Read!", "Yield", kSleep,  "Read!", "Yield",
-                            kSleep,         "Read",  "AtEnd", "Read",  "AtEnd", "Close",
-                            "handler show", "Yield", kSleep,  kOpen};
+  const Journal expected = {"Yield", kSleep,         kOpen,   "Read!", "Yield", kSleep, "Read!",
+                            "Yield", kSleep,         "Read!", "Yield", kSleep,  "Read", "Read",
+                            "Close", "handler show", "Yield", kSleep,  kOpen};
   EXPECT_EQ(s.host.journal(), expected);
   EXPECT_EQ(s.handler.handovers(), (std::vector<Handover>{{"28", "28", 28}}));
 }
 
 // A failing host call is retried alone after one yield and one sleep, nothing before it runs
-// again, and what is handed over is exactly what a run without the failure hands over.
+// again, and what is handed over is exactly what a run without the failure hands over. The texts
+// take several blocks, and each meets the one before in another way, so that a failure falls in
+// the middle of a text, on its short last block, on the read that finds the end, and while the
+// text read still equals freqold or after it has left it; a second block size moves every edge.
 TEST(PollLoopRetry, FailingAnyOneHostCallChangesNothingButAddsOneWait) {
   const std::vector<Reading> readings = {
-      "2810000\r\n", "2810000\r\n", std::nullopt, "144250000", "", "2810000"};
-  const std::vector<std::string> steps = {"bind", "push"};
-  Station clean(readings, steps);
-  RunUntilStopped(clean.loop);
+      "2810000\r\n",      // the first: differs from the first block on
+      "2810000\r\n",      // the same text, block for block
+      std::nullopt,       // absent: the open waits
+      "2810000\r\n\r\n",  // longer: the same blocks, then more
+      "2810000\r",        // shorter: ends inside the last text
+      "144250000",        // another text from the first block on
+      "144250001",        // the same blocks but the last
+      "14425001",         // the same first block, then shorter and different
+      "",                 // emptied
+      "2810000"};
   const std::vector<Handover> handovers = {{"2810000\r", "2810000\r\n", 2810000},
+                                           {"2810000\r", "2810000\r\n\r\n", 2810000},
+                                           {"2810000\r", "2810000\r", 2810000},
                                            {"14425000", "144250000", 14425000},
+                                           {"14425000", "144250001", 14425000},
+                                           {"14425001", "14425001", 14425001},
                                            {"", "", 0},
                                            {"2810000", "2810000", 2810000}};
+  const std::vector<std::string> steps = {"bind", "push"};
+  for (std::size_t block_size : {station_test::kFakeBlockSize, std::size_t{3}}) {
+    SCOPED_TRACE("blocks of " + std::to_string(block_size));
+    Station clean(readings, steps, block_size);
+    RunUntilStopped(clean.loop);
+    ASSERT_EQ(clean.handler.handovers(), handovers);
+    SweepOneFailure(clean, [&] { return std::make_unique<Station>(readings, steps, block_size); });
+  }
+}
+
+// The same with texts of several of the loop's own blocks, as a writer that appends a log leaves
+// the file: the host hands out as much as the loop asks for.
+TEST(PollLoopRetry, TextsOfSeveralWholeBlocksAreReadWholeAndComparedWholeUnderFailures) {
+  const std::size_t block = feed::kReadBlockSize;
+  std::string log;
+  while (log.size() < 2 * block + 100) log += "28100000\r\n";
+  std::string last_block_changed = log;
+  last_block_changed[log.size() - 3] = '1';
+  const std::string longer = last_block_changed + "28100000\r\n";
+  const std::string cut_at_a_block = longer.substr(0, 2 * block);
+  std::string first_changed = log;
+  first_changed[0] = '9';
+  const std::vector<Reading> readings = {
+      log, log, last_block_changed, longer, cut_at_a_block, first_changed};
+  const std::vector<Handover> handovers = {{"28100000", log, 28100000},
+                                           {"28100000", last_block_changed, 28100000},
+                                           {"28100000", longer, 28100000},
+                                           {"28100000", cut_at_a_block, 28100000},
+                                           {"98100000", first_changed, 98100000}};
+  const std::size_t whole_blocks = SIZE_MAX;
+  Station clean(readings, {"push"}, whole_blocks);
+  RunUntilStopped(clean.loop);
   ASSERT_EQ(clean.handler.handovers(), handovers);
-  const Journal& base = clean.host.journal();
-  const int total_calls = clean.host.calls();
-
-  // Index in the journal of each host call (the journal also holds the handler's notes).
-  std::vector<std::size_t> call_index;
-  for (std::size_t i = 0; i < base.size(); ++i) {
-    if (base[i].rfind("handler ", 0) != 0) call_index.push_back(i);
-  }
-  ASSERT_EQ(call_index.size(), static_cast<std::size_t>(total_calls));
-
-  for (int n = 1; n <= total_calls; ++n) {
-    const std::size_t at = call_index[n - 1];
-    std::string failed = base[at];
-    if (failed.back() != '!') failed += '!';
-    SCOPED_TRACE("host call " + std::to_string(n) + ": " + base[at]);
-
-    Station s(readings, steps);
-    s.host.FailCall(n);
-    Journal expected(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(at));
-    expected.push_back(failed);
-    // The first cycle's yield and sleep come before the rule is in force; the yield and the
-    // sleep of a retry wait (here the one after the absent file) are never guarded.
-    const bool in_wait =
-        (at >= 1 && base[at - 1].back() == '!') || (at >= 2 && base[at - 2].back() == '!');
-    if (n <= 2 || in_wait) {
-      EXPECT_THROW(s.loop.Run(), std::runtime_error);
-      EXPECT_EQ(s.loop.RuleInForce(), n > 2);
-      EXPECT_EQ(s.host.journal(), expected);
-      continue;
-    }
-    RunUntilStopped(s.loop);
-    expected.push_back("Yield");
-    expected.push_back(kSleep);
-    expected.insert(expected.end(), base.begin() + static_cast<std::ptrdiff_t>(at), base.end());
-    EXPECT_EQ(s.host.journal(), expected);
-    EXPECT_EQ(s.handler.handovers(), handovers);
-  }
+  // A read a block (the last one short but for the cut text), and the read that finds the end.
+  const Journal two_and_a_bit = {kOpen, "Read", "Read", "Read", "Read", "Close"};
+  const Journal& j = clean.host.journal();
+  EXPECT_EQ(Journal(j.begin() + 2, j.begin() + 8), two_and_a_bit);
+  SweepOneFailure(clean, [&] {
+    return std::make_unique<Station>(readings, std::vector<std::string>{"push"}, whole_blocks);
+  });
 }
 
 TEST(PollLoopRetry, AFailureInTheRetryWaitItselfIsNotRetried) {
@@ -248,7 +327,7 @@ TEST(PollLoopRetry, AFailureInTheRetryWaitItselfIsNotRetried) {
   const std::size_t second_cycle = 3 + ReadOps("28").size();
   ASSERT_EQ(base[second_cycle], "Yield");
 
-  const std::vector<std::string> ops = {"Yield", kSleep, kOpen, "AtEnd", "Read", "Close"};
+  const std::vector<std::string> ops = {"Yield", kSleep, kOpen, "Read", "Close"};
   for (const std::string& op : ops) {
     std::size_t at = second_cycle;
     while (base[at] != op) ++at;
@@ -306,8 +385,9 @@ TEST(PollLoopRetry, FromTheSecondCycleOnTheRuleStaysInForce) {
   EXPECT_FALSE(s.loop.RuleInForce());
   s.loop.RunCycle();
   EXPECT_TRUE(s.loop.RuleInForce());
-  s.host.FailCall(10);  // the second cycle's yield
-  s.host.FailCall(14);  // its sleep, after the wait and the retried yield
+  const int first_cycle = 2 + static_cast<int>(ReadOps("28").size());
+  s.host.FailCall(first_cycle + 1);  // the second cycle's yield
+  s.host.FailCall(first_cycle + 5);  // its sleep, after the wait and the retried yield
   s.loop.RunCycle();
   const Journal expected =
       Join({{"Yield", kSleep},

@@ -1,6 +1,7 @@
 // Late-bound calls across the process boundary, against the logger stand-in (tools/standin):
 // what arrives, as the stand-in's journal writes it down; what it writes back; its refusals in
-// plain words; and a slow call whose modal loop dispatches a click.
+// plain words; and a slow call whose modal loop dispatches a click. Also what the binding tells
+// the operator when there is no logger to bind.
 #include <gtest/gtest.h>
 
 #include "platform/win/windows_api.h"
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,9 +135,8 @@ TEST_F(Standin, RefusalsAreSaidInPlainWords) {
   standin_->Fail(L"getband", 1);
   EXPECT_EQ(FailureOf(entry_, "getband"),
             "The logger refused the call getband: The logger refused getband (error 0x80004005)");
-  const std::string unknown = FailureOf(entry_, "getvolume");
-  EXPECT_EQ(unknown.rfind("The logger does not know the call \"getvolume\": ", 0), 0u) << unknown;
-  EXPECT_NE(unknown.find("0x80020006"), std::string::npos) << unknown;
+  EXPECT_EQ(FailureOf(entry_, "getvolume"),
+            "The logger does not know the call \"getvolume\": Error 0x80020006");
 }
 
 // The handler waits in a slow call; COM's modal loop dispatches a click meanwhile. It must wait
@@ -174,6 +175,94 @@ TEST_F(Standin, AClickDuringASlowCallRunsAfterTheHandler) {
       << "the modal loop did not dispatch the click; nothing was tested";
   EXPECT_EQ(events.log, (std::vector<std::string>{"begin click 13", "call returned", "end click 13",
                                                   "click 15"}));
+}
+
+// A ProgID of the test's own, registered for a class nobody runs, for as long as it lives.
+class ScopedRegistration {
+ public:
+  ScopedRegistration(const wchar_t* prog_id, const CLSID& clsid)
+      : key_(std::wstring(L"Software\\Classes\\") + prog_id) {
+    wchar_t text[64];
+    StringFromGUID2(clsid, text, 64);
+    written_ =
+        RegSetKeyValueW(HKEY_LOCAL_MACHINE, (key_ + L"\\CLSID").c_str(), nullptr, REG_SZ, text,
+                        static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+  }
+  ~ScopedRegistration() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, key_.c_str()); }
+  ScopedRegistration(const ScopedRegistration&) = delete;
+  ScopedRegistration& operator=(const ScopedRegistration&) = delete;
+  bool written() const { return written_; }
+
+ private:
+  std::wstring key_;
+  bool written_ = false;
+};
+
+// A running object that offers nothing but IUnknown: not a logger the programs can drive.
+class PlainObject : public IUnknown {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = iid == IID_IUnknown ? static_cast<IUnknown*>(this) : nullptr;
+    if (*out == nullptr) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++references_); }
+  ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--references_); }
+
+ private:
+  std::atomic<LONG> references_{1};
+};
+
+// {0B9E6F21-5C47-4D1A-8E63-2F7A91C4D508}: registered by this test only, never by a server.
+constexpr CLSID kNobodysClass = {
+    0x0b9e6f21, 0x5c47, 0x4d1a, {0x8e, 0x63, 0x2f, 0x7a, 0x91, 0xc4, 0xd5, 0x08}};
+
+// Wine has no text of its own for these codes, so each message ends with the code alone.
+TEST(Binding, WithoutALoggerTheOperatorIsToldWhatToDoFirst) {
+  enum class Station { NothingRegistered, RegisteredNotRunning, RunningWithoutAutomation };
+  struct Case {
+    const char* name;
+    Station station;
+    const char* program;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"not installed", Station::NothingRegistered, "Vantic",
+       "Install the logger on this computer, or run its registration again, then start Vantic "
+       "again. No logger is installed: nothing is registered as \"station.test-logger\" on this "
+       "computer. Error 0x800401F3"},
+      {"installed, not running; no program name", Station::RegisteredNotRunning, "",
+       "Start the logger, then start this program again. No running logger was found: nothing is "
+       "registered as \"station.test-logger\" in the running object table. The logger and this "
+       "program must run at the same level, both as administrator or neither. Error 0x800401E3"},
+      {"running without automation", Station::RunningWithoutAutomation, "Ostrel",
+       "Reinstall the logger, then start Ostrel again. The running \"station.test-logger\" offers "
+       "no automation interface. Error 0x80004002"},
+  };
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  PlainObject object;  // outlives whatever the running object table still holds of it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<ScopedRegistration> registration;
+    if (c.station != Station::NothingRegistered) {
+      registration.emplace(L"station.test-logger", kNobodysClass);
+      ASSERT_TRUE(registration->written());
+    }
+    DWORD cookie = 0;
+    if (c.station == Station::RunningWithoutAutomation) {
+      ASSERT_EQ(RegisterActiveObject(&object, kNobodysClass, ACTIVEOBJECT_STRONG, &cookie), S_OK);
+    }
+    std::string message = "(no failure)";
+    try {
+      platform::win::WinAutomation(c.program).GetActiveObject("station.test-logger");
+    } catch (const feed::Failure& failure) {
+      message = failure.what();
+    }
+    if (cookie != 0) RevokeActiveObject(cookie, nullptr);
+    EXPECT_EQ(message, c.expected);
+  }
+  CoUninitialize();
 }
 
 }  // namespace

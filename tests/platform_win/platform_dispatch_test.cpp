@@ -14,7 +14,7 @@
 #include "feed/failure.h"
 #include "platform/win/dispatch_object.h"
 #include "platform/win/scoped_win.h"
-#include "platform/win/win_automation.h"
+#include "platform/win/system_text.h"
 
 namespace {
 
@@ -189,17 +189,18 @@ HRESULT STDAPICALLTYPE FillInLater(EXCEPINFO* exception) {
   return S_OK;
 }
 
+// Wine has words for E_ACCESSDENIED, a Win32 error, and none for the other codes here: those
+// messages give the code alone, once.
 TEST(Dispatch, RefusalsAreSaidInPlainWords) {
   struct Case {
     const char* name;
     HRESULT names_result;
     std::function<HRESULT(EXCEPINFO*)> refuse;
-    std::string starts;
-    std::string contains;
+    std::string expected;
   };
   const Case cases[] = {
       {"unknown name", DISP_E_UNKNOWNNAME, nullptr,
-       "The logger does not know the call \"getband\": ", "0x80020006"},
+       "The logger does not know the call \"getband\": Error 0x80020006"},
       {"exception with its description", S_OK,
        [](EXCEPINFO* e) {
          e->bstrSource = SysAllocString(L"writelog");
@@ -207,15 +208,21 @@ TEST(Dispatch, RefusalsAreSaidInPlainWords) {
          e->scode = E_FAIL;
          return DISP_E_EXCEPTION;
        },
-       "The logger refused the call getband: Radio 2 is off", "0x80004005"},
+       "The logger refused the call getband: Radio 2 is off (error 0x80004005)"},
       {"exception filled in on demand", S_OK,
        [](EXCEPINFO* e) {
          e->pfnDeferredFillIn = &FillInLater;
          return DISP_E_EXCEPTION;
        },
-       "The logger refused the call getband: Radio 2 is off", "0x80004005"},
+       "The logger refused the call getband: Radio 2 is off (error 0x80004005)"},
+      {"exception with a code only", S_OK,
+       [](EXCEPINFO* e) {
+         e->scode = E_ACCESSDENIED;
+         return DISP_E_EXCEPTION;
+       },
+       "The logger refused the call getband: Access denied. (error 0x80070005)"},
       {"other failure", S_OK, [](EXCEPINFO*) { return DISP_E_TYPEMISMATCH; },
-       "The logger refused the call getband: ", "(error 0x80020005)"},
+       "The logger refused the call getband: Error 0x80020005"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,10 +236,16 @@ TEST(Dispatch, RefusalsAreSaidInPlainWords) {
       std::vector<Arg> none;
       object.Call("getband", none);
     });
-    EXPECT_EQ(message.rfind(c.starts, 0), 0u) << message;
-    EXPECT_NE(message.find(c.contains), std::string::npos) << message;
-    EXPECT_GT(message.size(), c.starts.size()) << "no reason given";
+    EXPECT_EQ(message, c.expected);
   }
+}
+
+// The system's words, then the code; the code alone when the system has no words for it.
+TEST(SystemText, GivesTheCodeOnce) {
+  EXPECT_EQ(platform::win::SystemTextAndCode(ERROR_FILE_NOT_FOUND),
+            "File not found. (error 0x00000002)");
+  EXPECT_EQ(platform::win::SystemTextAndCode(static_cast<unsigned long>(MK_E_UNAVAILABLE)),
+            "Error 0x800401E3");
 }
 
 TEST(ScopedVariant, ReleasesWhatItHoldsOnceWhereverItWasMoved) {
@@ -258,20 +271,6 @@ TEST(ScopedVariant, ReleasesWhatItHoldsOnceWhereverItWasMoved) {
     EXPECT_EQ(kept.references, 2);
   }
   EXPECT_EQ(kept.references, 1) << "the value outlived its last owner";
-}
-
-TEST(Automation, NoRegisteredServerIsNoLoggerRunning) {
-  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-  platform::win::WinAutomation automation;
-  const std::string message =
-      FailureOf([&] { automation.GetActiveObject("station.nothing-registered"); });
-  EXPECT_EQ(message.rfind("No logger is running: nothing is registered as "
-                          "\"station.nothing-registered\"",
-                          0),
-            0u)
-      << message;
-  EXPECT_NE(message.find("(error 0x"), std::string::npos) << message;
-  CoUninitialize();
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The loop host's file: opened so that the radio program can go on writing, read in blocks.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "feed/failure.h"
+#include "feed/poll_loop.h"
 #include "platform/win/scoped_win.h"
 #include "platform/win/win_form.h"
 #include "platform/win/win_loop_host.h"
@@ -67,10 +69,22 @@ class FileHost : public testing::Test {
     CloseHandle(file);
   }
 
-  std::string ReadAll() {
+  // Reads on in blocks as the loop does, until a read hands out nothing.
+  std::string ReadAll(std::size_t block = feed::kReadBlockSize) {
     std::string text;
-    while (!host_.AtEndOfFile()) text += host_.ReadChar();
+    std::vector<char> buffer(block);
+    while (const std::size_t count = host_.ReadBlock(buffer.data(), block)) {
+      EXPECT_LE(count, block);
+      text.append(buffer.data(), count);
+    }
     return text;
+  }
+
+  char ReadOne() { return ReadOneFrom(host_); }
+  static char ReadOneFrom(WinLoopHost& host) {
+    char c = '\0';
+    EXPECT_EQ(host.ReadBlock(&c, 1), 1u);
+    return c;
   }
 
   std::string ReadFreshly() {
@@ -107,7 +121,8 @@ std::string Pattern(std::size_t size) {
 }
 
 TEST_F(FileHost, ReturnsEveryByteInOrderAcrossBlocks) {
-  const std::size_t sizes[] = {0, 1, 65536, 200 * 1024};
+  const std::size_t block = feed::kReadBlockSize;
+  const std::size_t sizes[] = {0, 1, block, 3 * block + 7};
   for (std::size_t size : sizes) {
     SCOPED_TRACE("size " + std::to_string(size));
     const std::string bytes = Pattern(size);
@@ -118,12 +133,28 @@ TEST_F(FileHost, ReturnsEveryByteInOrderAcrossBlocks) {
   }
 }
 
-TEST_F(FileHost, ReadingOnAtTheEndIsAFailure) {
+// A block smaller than the file, or than what the system would hand out at once, is filled and
+// the next read goes on behind it.
+TEST_F(FileHost, EachReadHandsOutAtMostItsBlockAndTheNextGoesOnBehindIt) {
+  const std::string bytes = Pattern(5000);
+  Write(kWideName, bytes);
+  host_.OpenForReading(kName);
+  char first[3] = {};
+  ASSERT_EQ(host_.ReadBlock(first, 3), 3u);
+  EXPECT_EQ(std::string(first, 3), bytes.substr(0, 3));
+  const std::string rest = ReadAll(1000);
+  host_.CloseFile();
+  EXPECT_TRUE(rest == bytes.substr(3)) << "read " << rest.size() << " bytes after the first 3";
+}
+
+TEST_F(FileHost, AtTheEndEveryReadHandsOutNothing) {
   Write(kWideName, "7");
   host_.OpenForReading(kName);
-  EXPECT_EQ(host_.ReadChar(), '7');
-  EXPECT_TRUE(host_.AtEndOfFile());
-  EXPECT_THROW(host_.ReadChar(), feed::Failure);
+  char buffer[16] = {};
+  EXPECT_EQ(host_.ReadBlock(buffer, sizeof buffer), 1u);
+  EXPECT_EQ(buffer[0], '7');
+  EXPECT_EQ(host_.ReadBlock(buffer, sizeof buffer), 0u);
+  EXPECT_EQ(host_.ReadBlock(buffer, sizeof buffer), 0u);
 }
 
 TEST_F(FileHost, AnAbsentFileOrADirectoryOfThatNameCannotBeOpened) {
@@ -134,7 +165,8 @@ TEST_F(FileHost, AnAbsentFileOrADirectoryOfThatNameCannotBeOpened) {
   ASSERT_TRUE(CreateDirectoryW(kWideName, nullptr));
   message = OpenFailure();
   EXPECT_NE(message, "") << "a directory was opened as the file";
-  EXPECT_THROW(host_.AtEndOfFile(), feed::Failure);
+  char c = '\0';
+  EXPECT_THROW(host_.ReadBlock(&c, 1), feed::Failure);
 }
 
 TEST_F(FileHost, AFileHeldWithoutSharingFailsUntilReleased) {
@@ -154,7 +186,7 @@ TEST_F(FileHost, AWriterCanRewriteAndTruncateWhileWeHoldIt) {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE) << "held by the writer first";
   host_.OpenForReading(kName);
-  EXPECT_EQ(host_.ReadChar(), '1');
+  EXPECT_EQ(ReadOne(), '1');
   host_.CloseFile();
   CloseHandle(writer);
 
@@ -208,7 +240,7 @@ TEST_F(FileHost, ClosingOrEndingTheHostLetsGoOfTheFile) {
     WinForm form(platform_test::TestLayout(), events_, GetModuleHandleW(nullptr), 96);
     WinLoopHost host(form);
     host.OpenForReading(kName);
-    EXPECT_EQ(host.ReadChar(), '1');
+    EXPECT_EQ(ReadOneFrom(host), '1');
   }
   EXPECT_TRUE(held_alone()) << "the file outlived its host";
 }
@@ -250,7 +282,8 @@ TEST_F(FileHost, ClosingWhatIsNotOpenIsHarmless) {
   EXPECT_THROW(host_.OpenForReading(kName), feed::Failure) << "only one file at a time";
   host_.CloseAllFiles();
   host_.CloseAllFiles();
-  EXPECT_THROW(host_.AtEndOfFile(), feed::Failure);
+  char c = '\0';
+  EXPECT_THROW(host_.ReadBlock(&c, 1), feed::Failure);
   EXPECT_EQ(ReadFreshly(), "1");
 }
 

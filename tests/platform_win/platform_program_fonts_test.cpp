@@ -145,6 +145,51 @@ TEST_P(ProgramWindow, EachBoxHasItsTextAndBackground) {
   }
 }
 
+// What the control's own text takes in the control's font.
+SIZE TextExtent(HWND control) {
+  const std::wstring text = TextOf(control);
+  HDC dc = GetDC(control);
+  HGDIOBJ before =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  SelectObject(dc, before);
+  ReleaseDC(control, dc);
+  return extent;
+}
+
+// The room a control draws its text in: an edit's formatting rectangle (inside its border and
+// margins), a button's face inside its raised edge, a label's whole client area.
+SIZE TextRoom(HWND control, expected::Kind kind) {
+  RECT room{};
+  GetClientRect(control, &room);
+  if (kind == expected::Kind::kButton) {
+    InflateRect(&room, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
+  }
+  if (kind == expected::Kind::kTextBox) {
+    RECT format{};
+    SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    room.left = format.left;
+    room.right = format.right;
+  }
+  return {room.right - room.left, room.bottom - room.top};
+}
+
+// Every word the windows are built with shows whole, as with the real MS Sans Serif: a wider face
+// in its place cuts "Bearing" and "Enter Az" short in Ostrel's caption boxes.
+TEST_P(ProgramWindow, EachTextFitsItsControl) {
+  for (const expected::Control& row : want_->controls) {
+    if (*row.text == '\0') continue;
+    SCOPED_TRACE(Case(row) + " \"" + row.text + "\"");
+    HWND control = ControlFor(row);
+    ASSERT_NE(control, nullptr);
+    const SIZE text = TextExtent(control);
+    const SIZE room = TextRoom(control, row.kind);
+    EXPECT_LE(text.cx, room.cx) << "the text is wider than its room";
+    EXPECT_LE(text.cy, room.cy) << "the text is taller than its room";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramWindow,
                          testing::Combine(testing::Values(0, 1), testing::Values(96, 144)),
                          [](const testing::TestParamInfo<std::tuple<int, int>>& info) {

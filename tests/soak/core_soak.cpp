@@ -2,18 +2,20 @@
 // whose text changes often, and failures injected at random into the host's steps and into the
 // two steps of a change handler.
 //
-// The host knows the order a cycle takes its steps (yield, sleep, open, end-of-file test and
-// read char in turn, close, then the handler's hand-over and push when the text changed) and
-// accepts only the next one. After a step fails it accepts only the wait, a yield then a 250 ms
-// sleep, and then the same step again: so a retry that rereads from the start, repeats an
-// earlier step or skips one is caught at the call, as is a wait without a failure (a step that
-// failed on its own) and a file still open when the cycle ends.
+// The host knows the order a cycle takes its steps (yield, sleep, open, block reads until one
+// finds the end, close, then the handler's hand-over and push when the text changed) and accepts
+// only the next one. Each read hands out a block of a random size, mostly a few characters, so
+// that every text takes several blocks and a failure falls anywhere in it. After a step fails it
+// accepts only the wait, a yield then a 250 ms sleep, and then the same step again: so a retry that
+// rereads from the start, repeats an earlier step or skips one is caught at the call, as is a wait
+// without a failure (a step that failed on its own) and a file still open when the cycle ends.
 //
 // The hand-overs are modelled apart from the loop: a cycle hands over exactly when the complete
 // text read (the file as it was at the open that succeeded) differs from the text of the
 // previous change, and the hand-over carries the first 8 characters and their value.
 //
 //   core_soak [--cycles N] [--seed S]      N defaults to 1 000 000; S to a random seed
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -76,12 +78,12 @@ class Random {
 };
 
 // The steps of a cycle that the host sees, in their order.
-enum class Step { kYield, kSleep, kOpen, kAtEnd, kRead, kClose, kHandOver, kPush, kDone };
-constexpr int kStepCount = 8;
-const char* const kStepNames[] = {"Yield", "Sleep",     "Open", "AtEndOfFile", "ReadChar",
+enum class Step { kYield, kSleep, kOpen, kRead, kClose, kHandOver, kPush, kDone };
+constexpr int kStepCount = 7;
+const char* const kStepNames[] = {"Yield", "Sleep",     "Open", "ReadBlock",
                                   "Close", "hand-over", "push", "end of cycle"};
 // One failure in this many calls of each step (more often for the steps taken once a cycle).
-constexpr std::size_t kFailOneIn[kStepCount] = {40, 40, 16, 400, 400, 24, 8, 8};
+constexpr std::size_t kFailOneIn[kStepCount] = {40, 40, 16, 100, 24, 8, 8};
 // A step that has just failed fails again this often: failures come in bursts too.
 constexpr std::size_t kFailAgainOneIn = 3;
 
@@ -152,9 +154,9 @@ class SoakHost : public platform::LoopHost {
       Fail("freqold is " + Visible(state.freqold) + ", the last change was " +
            Visible(last_change_));
     }
-    if (!changed_ && state.freq != snapshot_) {
-      Fail("after a reading without change freq is " + Visible(state.freq) + ", read was " +
-           Visible(snapshot_));
+    if (state.TextReadSoFar() != snapshot_) {
+      Fail("the loop read " + Visible(std::string(state.TextReadSoFar())) + ", the file held " +
+           Visible(snapshot_) + " (a block lost or taken twice)");
     }
   }
 
@@ -166,6 +168,7 @@ class SoakHost : public platform::LoopHost {
   const std::string& last_read() const { return snapshot_; }
   std::uint64_t failures(int step) const { return failures_[step]; }
   std::uint64_t chars_read() const { return chars_read_; }
+  std::uint64_t blocks_read() const { return blocks_read_; }
   std::uint64_t waits() const { return waits_; }
 
   [[noreturn]] void Fail(const std::string& what) const { throw Violation{what}; }
@@ -204,18 +207,17 @@ class SoakHost : public platform::LoopHost {
     position_ = 0;
   }
 
-  bool AtEndOfFile() override {
-    Enter(Step::kAtEnd);
-    bool at_end = position_ == snapshot_.size();
-    phase_ = at_end ? Step::kClose : Step::kRead;
-    return at_end;
-  }
-
-  char ReadChar() override {
+  std::size_t ReadBlock(char* into, std::size_t capacity) override {
+    if (capacity == 0) Fail("asked for a block of nothing");
     Enter(Step::kRead);
-    ++chars_read_;
-    phase_ = Step::kAtEnd;
-    return snapshot_[position_++];
+    const std::size_t most = random_.OneIn(4) ? capacity : 1 + random_.Below(16);
+    const std::size_t count = std::min({capacity, most, snapshot_.size() - position_});
+    snapshot_.copy(into, count, position_);
+    position_ += count;
+    chars_read_ += count;
+    ++blocks_read_;
+    phase_ = count == 0 ? Step::kClose : Step::kRead;
+    return count;
   }
 
   void CloseFile() override {
@@ -285,6 +287,7 @@ class SoakHost : public platform::LoopHost {
 
   std::uint64_t failures_[kStepCount] = {};
   std::uint64_t chars_read_ = 0;
+  std::uint64_t blocks_read_ = 0;
   std::uint64_t waits_ = 0;
 };
 
@@ -376,7 +379,7 @@ std::string Garbage(Random& r, std::size_t count) {
 
 std::string NewText(Random& r, const std::string& current, std::vector<std::string>& recent) {
   std::string text;
-  switch (r.Below(12)) {
+  switch (r.Below(13)) {
     case 0:
     case 1:
     case 2:  // a frequency as the radio writes it
@@ -410,6 +413,14 @@ std::string NewText(Random& r, const std::string& current, std::vector<std::stri
       for (char c : Digits(r, 7)) {
         if (r.OneIn(3)) text += " \t\n"[r.Below(3)];
         text += c;
+      }
+      break;
+    case 11:  // the last text cut short or grown: the same first blocks
+      text = current;
+      if (!text.empty() && r.OneIn(2)) {
+        text.resize(r.Below(text.size()));
+      } else {
+        text += Digits(r, 1 + r.Below(r.OneIn(10) ? 2000 : 40));
       }
       break;
     default:  // the line end changes or goes
@@ -510,10 +521,13 @@ int main(int argc, char** argv) {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   std::uint64_t failures = 0;
-  std::printf("  %.2f s; %llu hand-overs, %llu characters read (longest text %zu), %llu waits\n",
-              seconds, static_cast<unsigned long long>(handler.hand_overs()),
-              static_cast<unsigned long long>(host.chars_read()), longest,
-              static_cast<unsigned long long>(host.waits()));
+  std::printf(
+      "  %.2f s; %llu hand-overs, %llu characters read in %llu blocks (longest text %zu), %llu"
+      " waits\n",
+      seconds, static_cast<unsigned long long>(handler.hand_overs()),
+      static_cast<unsigned long long>(host.chars_read()),
+      static_cast<unsigned long long>(host.blocks_read()), longest,
+      static_cast<unsigned long long>(host.waits()));
   std::printf("  failures injected:");
   for (int i = 0; i < kStepCount; ++i) {
     failures += host.failures(i);

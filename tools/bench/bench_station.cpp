@@ -65,6 +65,15 @@ WatchedProgram& Station::StartOstrel() {
   return Start(exes_.ostrel, L"ostrel.exe", L"Form1", "Ostrel");
 }
 
+WatchedProgram& Station::StartFloor(const wchar_t* copy_name, const std::wstring& arguments,
+                                    const char* name) {
+  return Start(exes_.floor, copy_name, L"Poll floor", name, arguments);
+}
+
+void Station::End(WatchedProgram& program) {
+  std::erase_if(programs_, [&](const auto& p) { return p.get() == &program; });
+}
+
 void Station::WaitForPush(const WatchedProgram& vantic, const std::string& khz) {
   const bool pushed = drive::WaitUntil(
       [&] {
@@ -80,14 +89,15 @@ void Station::WaitForPush(const WatchedProgram& vantic, const std::string& khz) 
 }
 
 WatchedProgram& Station::Start(const std::wstring& exe, const wchar_t* copy_name,
-                               const wchar_t* caption, const char* name) {
+                               const wchar_t* caption, const char* name,
+                               const std::wstring& arguments) {
   const std::wstring copy = dir_.File(copy_name);
   if (!CopyFileW(exe.c_str(), copy.c_str(), FALSE)) {
     throw std::runtime_error("cannot copy " + Narrow(exe));
   }
   auto watched = std::make_unique<WatchedProgram>();
   watched->name = name;
-  watched->program = std::make_unique<drive::Program>(copy, dir_.path(), caption);
+  watched->program = std::make_unique<drive::Program>(copy, dir_.path(), caption, arguments);
   if (!watched->program->WaitForWindow()) {
     throw std::runtime_error(std::string(name) + " showed no window");
   }

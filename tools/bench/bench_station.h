@@ -24,9 +24,11 @@ using Clock = std::chrono::steady_clock;
 // reading.
 inline constexpr int kVanticOutBox = bridge::kPushedBox;
 inline constexpr int kOstrelInBox = console::kReadingBox;
+inline constexpr int kVanticBandBox = bridge::kBandBox;
 
 struct StationExes {
   std::wstring standin, vantic, ostrel;
+  std::wstring floor;  // floor/poll_floor.exe, the least a polling program does
 };
 
 // Waits for the time given while answering this thread's window messages: the COM apartment
@@ -69,6 +71,11 @@ class Station {
 
   WatchedProgram& StartVantic();
   WatchedProgram& StartOstrel();
+  // The floor program under its own copy's name (so that /proc tells the copies apart) with
+  // poll_floor's arguments.
+  WatchedProgram& StartFloor(const wchar_t* copy_name, const std::wstring& arguments,
+                             const char* name);
+  void End(WatchedProgram& program);
 
   const drive::ScratchDir& dir() const { return dir_; }
   JournalFile& journal() { return journal_; }
@@ -78,7 +85,7 @@ class Station {
 
  private:
   WatchedProgram& Start(const std::wstring& exe, const wchar_t* copy_name, const wchar_t* caption,
-                        const char* name);
+                        const char* name, const std::wstring& arguments = L"");
 
   StationExes exes_;
   drive::ScratchDir dir_;

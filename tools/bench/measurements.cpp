@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -12,6 +11,7 @@
 
 #include "tools/bench/process_figures.h"
 #include "tools/bench/report.h"
+#include "tools/bench/spread.h"
 #include "tools/drive/journal_lines.h"
 #include "tools/drive/program.h"
 
@@ -21,54 +21,10 @@ namespace {
 using namespace std::chrono_literals;
 using drive::IsPush;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 // How long the window takes to answer WM_GETTEXT; negative when not within 5 s.
 double AnswerMs(HWND window) {
   const auto took = drive::AnswerTime(window, 5s);
   return took ? Ms(*took) : -1;
-}
-
-// By nearest rank: p 0.5 is the median, 1.0 the maximum.
-double Percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  std::size_t rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(values.size())));
-  return values[std::min(values.size(), std::max<std::size_t>(rank, 1)) - 1];
-}
-
-// Follows Vantic's Set Rig sequences in the journal as the lines arrive: GetEntry starts one,
-// the getband after the push ends it.
-class SetRigWatch {
- public:
-  void Take(const std::vector<std::string>& lines, Clock::time_point seen) {
-    for (const std::string& line : lines) {
-      if (line.rfind("GetEntry(", 0) == 0) {
-        busy_ = true;
-        pushed_ = false;
-        started_ = seen;
-      } else if (IsPush(line)) {
-        pushed_ = true;
-        up_to_push.push_back(Ms(seen - started_));
-      } else if (pushed_ && line.rfind("getband(", 0) == 0) {
-        busy_ = false;
-        pushed_ = false;
-        whole.push_back(Ms(seen - started_));
-      }
-    }
-  }
-  bool busy() const { return busy_; }
-
-  std::vector<double> up_to_push, whole;  // ms from the GetEntry line
-
- private:
-  bool busy_ = false, pushed_ = false;
-  Clock::time_point started_;
-};
-
-std::string Spread(const std::vector<double>& ms) {
-  if (ms.empty()) return "none";
-  return "median " + Fixed(Percentile(ms, 0.5), 0) + " ms, 99th " + Fixed(Percentile(ms, 0.99), 0) +
-         " ms, max " + Fixed(Percentile(ms, 1.0), 0) + " ms";
 }
 
 std::string FileText(std::size_t size) {  // as the native benchmark: "28100000\r\n" repeated
@@ -85,123 +41,74 @@ std::string SizeName(std::size_t size) {
   return std::to_string(size) + " B";
 }
 
-}  // namespace
-
-void MeasureLatency(const BenchOptions& options) {
-  const int readings = options.quick ? 50 : 250;
-  const unsigned seed = 20240611;
-  Note("latency: %d readings", readings);
-  Station station(options.exes);
-  WatchedProgram& vantic = station.StartVantic();
-  station.dir().WriteFrequency("2820000\r\n");
-  station.WaitForPush(vantic, "2304200");
-  PumpFor(500ms);  // Set Rig of the first reading is over
-  station.journal().NewLines();
-
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> gap_ms(0, 600);
-  std::vector<double> latency, while_idle, while_busy;
-  SetRigWatch watch;
-  int missed = 0, other_pushes = 0;
-  long polls = 0;
-  double polling_ms = 0;
-  auto last_poll = Clock::now();
-  auto poll_journal = [&] {
-    auto lines = station.journal().NewLines();
-    watch.Take(lines, Clock::now());
-    Sleep(2);
-    auto now = Clock::now();
-    polling_ms += Ms(now - last_poll);
-    last_poll = now;
-    ++polls;
-    return lines;
-  };
-  for (int i = 1; i <= readings; ++i) {
-    // The gap is spent following the journal, so that it is known whether Vantic is still busy
-    // with the reading before when this one is written.
-    auto write_at = Clock::now() + std::chrono::milliseconds(gap_ms(random));
-    while (Clock::now() < write_at) poll_journal();
-    const std::string khz = std::to_string(2304200 + i);
-    const std::string text = std::to_string(2820000 + 100 * i) + "\r\n";
-    const bool busy = watch.busy();
-    auto start = Clock::now();
-    station.dir().RewriteFrequencyInPlace(text);  // as the radio program's writer does
-    bool found = false;
-    while (!found && Clock::now() < start + 10s) {
-      for (const std::string& line : poll_journal()) {
-        if (drive::PushedKhz(line) == khz) {
-          found = true;
-          double ms = Ms(Clock::now() - start);
-          latency.push_back(ms);
-          (busy ? while_busy : while_idle).push_back(ms);
-        } else if (IsPush(line)) {
-          ++other_pushes;  // a reading caught half written, pushed on its own
-        }
-      }
-    }
-    if (!found) ++missed;
-  }
-  if (latency.empty()) throw std::runtime_error("no push was seen");
-  const std::string how =
-      std::to_string(latency.size()) + " readings rewritten in place at random moments (gaps " +
-      "0-600 ms, seed " + std::to_string(seed) + "), from just before the rewrite to the push " +
-      "line in the stand-in's journal file, read every " + Fixed(polling_ms / polls, 1) +
-      " ms on average; cadence bound 250 ms (one sleep), plus the read and the push";
-  Row("push latency, median", Fixed(Percentile(latency, 0.5), 0) + " ms", how);
-  Row("push latency, 90th percentile", Fixed(Percentile(latency, 0.9), 0) + " ms", "as above");
-  Row("push latency, 99th percentile", Fixed(Percentile(latency, 0.99), 0) + " ms", "as above");
-  Row("push latency, maximum", Fixed(Percentile(latency, 1.0), 0) + " ms",
-      "as above; " + std::to_string(missed) + " readings not pushed within 10 s, " +
-          std::to_string(other_pushes) + " extra pushes of a half-written file");
-  Row("push latency, reading written while Vantic idled", Spread(while_idle),
-      std::to_string(while_idle.size()) + " of the readings: Vantic's Set Rig for the reading " +
-          "before had ended (its last getband journalled)");
-  Row("push latency, reading written during Set Rig", Spread(while_busy),
-      std::to_string(while_busy.size()) + " of the readings: Set Rig for the reading before " +
-          "still running, so its rest comes first");
-  Row("Set Rig up to the push", Spread(watch.up_to_push),
-      "from the GetEntry journal line (GetEntry done) to the SetLogFrequencyEx line");
-  Row("Set Rig whole", Spread(watch.whole),
-      "from the GetEntry journal line to the getband line after the push");
-}
-
-void MeasureIdle(const BenchOptions& options) {
-  const auto duration = options.quick ? 20s : 60s;
-  const double seconds = std::chrono::duration<double>(duration).count();
-  Note("idle: %.0f s", seconds);
-  Station station(options.exes);
-  station.dir().WriteFrequency("28100000\r\n");
-  WatchedProgram& vantic = station.StartVantic();
-  WatchedProgram& ostrel = station.StartOstrel();
-  station.WaitForPush(vantic, "2557000");
-  if (!ostrel.program->WaitForText(kOstrelInBox, "28100000", 30s)) {
-    throw std::runtime_error("Ostrel did not show the reading");
-  }
-  PumpFor(1s);  // the first cycles' change handling is over
-  CpuSample v0 = vantic.Cpu(), o0 = ostrel.Cpu();
+// Processor time of each program over the same stretch, in ms a minute, one Row each.
+std::vector<double> IdleMsPerMinute(const std::vector<WatchedProgram*>& watched,
+                                    Clock::duration duration, const std::string& when) {
+  std::vector<CpuSample> before;
+  for (WatchedProgram* w : watched) before.push_back(w->Cpu());
   bool server_found = false;
   double server0 = WineserverSeconds(&server_found);
   auto start = Clock::now();
   PumpFor(duration);
   double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  CpuSample v1 = vantic.Cpu(), o1 = ostrel.Cpu();
   bool server_again = false;
   double server1 = WineserverSeconds(&server_again);
-  for (auto [w, a, b] : {std::tuple{&vantic, &v0, &v1}, std::tuple{&ostrel, &o0, &o1}}) {
+  std::vector<double> per_min;
+  for (std::size_t i = 0; i < watched.size(); ++i) {
+    CpuSample after = watched[i]->Cpu();
     std::string source;
-    double cpu = CpuBetween(*a, *b, &source);
-    Row(w->name + " idle processor time",
-        Fixed(cpu * 60 / elapsed * 1e3, 1) + " ms/min (" + Fixed(cpu / elapsed * 100, 3) + " %)",
-        "user+kernel over " + Fixed(elapsed, 0) + " s of polling an unchanged 10-byte file, " +
-            "both programs running; " + source + "; " + WindowsCpuNote(*a, *b));
+    double cpu = CpuBetween(before[i], after, &source);
+    per_min.push_back(cpu * 60 / elapsed * 1e3);
+    Row(watched[i]->name + " idle processor time, " + when,
+        Fixed(per_min.back(), 1) + " ms/min (" + Fixed(cpu / elapsed * 100, 3) + " %)",
+        "user+kernel over " + Fixed(elapsed, 0) + " s of polling an unchanged 10-byte file; " +
+            source + "; " + WindowsCpuNote(before[i], after));
   }
   if (server_found && server_again) {
     double cpu = server1 - server0;
-    Row("wineserver processor time, same minute",
+    Row("wineserver processor time, " + when,
         Fixed(cpu * 60 / elapsed * 1e3, 0) + " ms/min (" + Fixed(cpu / elapsed * 100, 2) + " %)",
         "/proc/<pid>/stat utime+stime (" + std::to_string(ClockTicks()) +
-            " ticks/s); serves both programs, the stand-in and this driver");
+            " ticks/s); serves the programs, the floors, the stand-in and this driver");
   }
+  return per_min;
+}
+
+}  // namespace
+
+// Each window's edit box that holds the focus blinks its caret only while the window is in
+// front, and the last window shown is. So first Ostrel is shown last, then a floor with a
+// focused edit box is, which puts both programs behind, as the plain floor always is.
+void MeasureIdle(const BenchOptions& options) {
+  const auto duration = options.quick ? 15s : 60s;
+  Note("idle: twice %.0f s", std::chrono::duration<double>(duration).count());
+  Station station(options.exes);
+  station.dir().WriteFrequency("28100000\r\n");
+  WatchedProgram& vantic = station.StartVantic();
+  station.WaitForPush(vantic, "2557000");
+  WatchedProgram& floor = station.StartFloor(L"poll_floor.exe", L"", "floor");
+  WatchedProgram& ostrel = station.StartOstrel();
+  if (!ostrel.program->WaitForText(kOstrelInBox, "28100000", 30s)) {
+    throw std::runtime_error("Ostrel did not show the reading");
+  }
+  PumpFor(1s);  // the first cycles' change handling is over
+  const std::vector<double> front =
+      IdleMsPerMinute({&vantic, &ostrel, &floor}, duration, "Ostrel in front");
+  WatchedProgram& edit_floor =
+      station.StartFloor(L"poll_floor_edit.exe", L"--focused-edit", "floor with a focused edit");
+  PumpFor(1s);
+  const std::vector<double> behind =
+      IdleMsPerMinute({&vantic, &ostrel, &floor, &edit_floor}, duration, "the edit floor in front");
+  const std::string how =
+      "poll_floor: an empty window, the same PeekMessage/IsDialogMessage/Translate/Dispatch "
+      "pump, Sleep(250), open, read, close; same minute, all windows behind";
+  FloorRow("Vantic idle processor time", behind[0], behind[2], "ms/min", 1, 1.1, how);
+  FloorRow("Ostrel idle processor time", behind[1], behind[2], "ms/min", 1, 1.1, how);
+  FloorRow("Ostrel idle, its window in front", front[1], front[2], "ms/min", 1, 1.1,
+           "as above, Ostrel shown last (its focused edit box blinks its caret); no goal");
+  FloorRow("floor with a focused edit, in front", behind[3], behind[2], "ms/min", 1, 1.1,
+           "poll_floor --focused-edit shown last against the plain floor; no goal, the price of "
+           "a blinking caret");
 }
 
 void MeasureScaling(const BenchOptions& options) {
@@ -209,6 +116,8 @@ void MeasureScaling(const BenchOptions& options) {
   Note("scaling: %lld s per size", static_cast<long long>(duration.count()));
   Station station(options.exes);
   WatchedProgram& vantic = station.StartVantic();
+  WatchedProgram& floor = station.StartFloor(L"poll_floor.exe", L"", "floor");
+  double small_private_kib = -1;  // Vantic's with the 10-byte file
   // Each file's reading differs in its first eight characters, so that each is pushed once.
   const std::size_t sizes[] = {10, 1024, 1u << 20, 16u << 20};
   int n = 0;
@@ -221,7 +130,7 @@ void MeasureScaling(const BenchOptions& options) {
     station.WaitForPush(vantic, khz);
     PumpFor(600ms);  // the change's own cycle and Set Rig are over
     station.journal().NewLines();
-    CpuSample c0 = vantic.Cpu();
+    CpuSample c0 = vantic.Cpu(), f0 = floor.Cpu();
     auto start = Clock::now();
     double slowest = 0;
     int probes = 0, over_second = 0, unanswered = 0;
@@ -237,8 +146,8 @@ void MeasureScaling(const BenchOptions& options) {
       PumpFor(100ms);
     }
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    CpuSample c1 = vantic.Cpu();
-    MemorySample m = vantic.Memory();
+    CpuSample c1 = vantic.Cpu(), f1 = floor.Cpu();
+    MemorySample m = vantic.Memory(), fm = floor.Memory();
     int pushes = 0;
     for (const std::string& line : station.journal().NewLines()) pushes += IsPush(line);
     std::string source;
@@ -246,7 +155,29 @@ void MeasureScaling(const BenchOptions& options) {
     // A cycle is the 250 ms sleep plus the work: cycles = T / (0.25 + c) and c = cpu / cycles.
     double per_cycle = 0.25 * cpu / (elapsed - cpu);
     double cycles = elapsed / (0.25 + per_cycle);
+    std::string floor_source;
+    double floor_cpu = CpuBetween(f0, f1, &floor_source);
+    double floor_per_cycle = 0.25 * floor_cpu / (elapsed - floor_cpu);
     const std::string name = SizeName(size);
+    Row("floor processor time per cycle, " + name + " unchanged",
+        Fixed(floor_per_cycle * 1e3, 3) + " ms, private " + MiB(fm.private_kib),
+        "poll_floor beside Vantic on the same file: ReadFile in 64 KiB blocks, the text kept "
+        "nowhere; estimated as for Vantic; " +
+            floor_source);
+    if (size == sizes[0]) small_private_kib = m.private_kib;
+    if (size == sizes[3]) {
+      FloorRow("processor time per cycle, " + name + " unchanged", per_cycle * 1e3,
+               floor_per_cycle * 1e3, "ms", 2, 2.0,
+               "poll_floor reading the same file beside Vantic in 64 KiB ReadFile blocks, "
+               "processor time per cycle estimated the same way");
+      const double bound_kib = static_cast<double>(size) / 1024 + 64 + small_private_kib;
+      FloorRow("private memory, " + name + " unchanged", m.private_kib / 1024, bound_kib / 1024,
+               "MiB", 1, 1.0,
+               "one copy of the text (" + name +
+                   ") + one 64 KiB block + Vantic's own private "
+                   "memory with the 10-byte file (" +
+                   MiB(small_private_kib) + ")");
+    }
     Row("Vantic processor time per cycle, " + name + " unchanged",
         Fixed(per_cycle * 1e3, 3) + " ms",
         Fixed(cpu * 1e3, 1) + " ms over " + Fixed(elapsed, 1) + " s / about " + Fixed(cycles, 0) +
@@ -265,8 +196,8 @@ void MeasureScaling(const BenchOptions& options) {
 }
 
 void MeasureStability(const BenchOptions& options) {
-  const auto first = options.quick ? 20s : 60s;
-  const auto second = options.quick ? 120s : 600s;
+  const auto first = options.quick ? 15s : 60s;
+  const auto second = options.quick ? 90s : 420s;
   Note("stability: samples after %lld s and %lld s", static_cast<long long>(first.count()),
        static_cast<long long>(second.count()));
   Station station(options.exes);
@@ -274,6 +205,13 @@ void MeasureStability(const BenchOptions& options) {
   WatchedProgram& vantic = station.StartVantic();
   WatchedProgram& ostrel = station.StartOstrel();
   station.WaitForPush(vantic, "2304100");
+  // The floor binds on each change beside Vantic; it pushes the number as read, above any of
+  // Vantic's pushes, so that the journal tells the two apart.
+  WatchedProgram& floor = station.StartFloor(L"poll_floor_bind.exe", L"--bind", "floor");
+  auto is_floor_push = [](const std::string& line) {
+    auto khz = drive::PushedKhz(line);
+    return khz && std::stod(*khz) >= 2800000;
+  };
 
   std::atomic<bool> stop{false};
   std::atomic<int> written{0};
@@ -288,17 +226,48 @@ void MeasureStability(const BenchOptions& options) {
     }
   });
   struct Sample {
-    MemorySample vantic, ostrel;
+    MemorySample vantic, ostrel, floor;
   };
   PumpFor(start + first - Clock::now());
-  Sample a{vantic.Memory(), ostrel.Memory()};
+  Sample a{vantic.Memory(), ostrel.Memory(), floor.Memory()};
+  int vantic_before = 0;
+  for (const std::string& line : station.journal().NewLines()) {
+    vantic_before += IsPush(line) && !is_floor_push(line);
+  }
   Note("stability: first sample taken");
   PumpFor(start + second - Clock::now());
-  Sample b{vantic.Memory(), ostrel.Memory()};
+  Sample b{vantic.Memory(), ostrel.Memory(), floor.Memory()};
+  int vantic_bindings = 0, floor_bindings = 0;
+  for (const std::string& line : station.journal().NewLines()) {
+    if (!IsPush(line)) continue;
+    ++(is_floor_push(line) ? floor_bindings : vantic_bindings);
+  }
   stop = true;
   writer.join();
-  int pushes = 0;
-  for (const std::string& line : station.journal().NewLines()) pushes += IsPush(line);
+  auto per_binding = [](double before_kib, double after_kib, int bindings) {
+    return bindings > 0 && before_kib >= 0 && after_kib >= 0
+               ? (after_kib - before_kib) * 1024 / bindings
+               : std::nan("");
+  };
+  const double vantic_growth =
+      per_binding(a.vantic.private_kib, b.vantic.private_kib, vantic_bindings);
+  const double floor_growth = per_binding(a.floor.private_kib, b.floor.private_kib, floor_bindings);
+  Row("Vantic private memory growth per binding", Fixed(vantic_growth, 0) + " B",
+      std::to_string(vantic_bindings) + " bindings (pushes) between the samples");
+  Row("floor private memory growth per binding", Fixed(floor_growth, 0) + " B",
+      std::to_string(floor_bindings) +
+          " bindings between the samples; poll_floor --bind: "
+          "GetActiveObject, the same calls, Release, beside Vantic on the same file");
+  // Growth is held against at least 1 B: a floor that does not grow is still a floor. /proc
+  // counts whole 4 KiB pages, which is the figure's resolution.
+  const double page_per_binding = 4096.0 / std::max(std::min(vantic_bindings, floor_bindings), 1);
+  FloorRow("private memory growth per binding", vantic_growth, std::max(floor_growth, 1.0), "B", 0,
+           1.0,
+           "poll_floor --bind beside Vantic in the same run; max(floor's growth, 1 B); one 4 KiB "
+           "page is " +
+               Fixed(page_per_binding, 0) + " B a binding here",
+           page_per_binding);
+  const int pushes = vantic_before + vantic_bindings;
 
   const std::string when = Fixed(std::chrono::duration<double>(first).count() / 60, 1) +
                            " min -> " +
@@ -322,7 +291,8 @@ void MeasureStability(const BenchOptions& options) {
   }
   Row("changes written / pushed, stability run",
       std::to_string(written.load()) + " / " + std::to_string(pushes),
-      "a change within the same cycle as the one before is read together with it");
+      "Vantic's pushes; a change within the same cycle as the one before is read together "
+      "with it");
 }
 
 }  // namespace bench

@@ -1,10 +1,13 @@
 #pragma once
-// The bench's four parts. Each starts its own station and prints its figures as Row lines.
+// The bench's five parts. Each starts its own station and prints its figures as Row lines, and
+// sets them against the floor (floor/poll_floor.cpp) measured beside them in FloorRow lines.
 //   latency    readings written at random moments; time until the stand-in journals the push
-//   idle       processor time of both programs polling an unchanged file, and the wineserver's
+//   idle       processor time of both programs polling an unchanged file, and the wineserver's,
+//              with Ostrel's window in front and then behind
 //   scaling    Vantic polling unchanged files of 10 B to 16 MiB: processor time per cycle,
 //              memory, and how long its window takes to answer
-//   stability  memory and handles of both programs after 1 and after 10 minutes of a file that
+//   start-up   Vantic from process start to showing the logger's band
+//   stability  memory and handles of both programs after 1 and after 7 minutes of a file that
 //              changes four times a second
 // A part that cannot go on throws; the figures it printed before stand.
 #include "tools/bench/bench_station.h"
@@ -19,6 +22,7 @@ struct BenchOptions {
 void MeasureLatency(const BenchOptions& options);
 void MeasureIdle(const BenchOptions& options);
 void MeasureScaling(const BenchOptions& options);
+void MeasureStartUp(const BenchOptions& options);
 void MeasureStability(const BenchOptions& options);
 
 }  // namespace bench

@@ -11,6 +11,21 @@ void Row(const std::string& figure, const std::string& value, const std::string&
   std::fflush(stdout);
 }
 
+void FloorRow(const std::string& figure, double value, double floor, const std::string& unit,
+              int decimals, double goal_ratio, const std::string& how_floor, double resolution) {
+  const bool measured = value == value && floor == floor && floor > 0;  // NaN is not measured
+  const std::string goal = "<= " + Fixed(goal_ratio, 2) + " x" +
+                           (resolution > 0 ? " + " + Fixed(resolution, decimals) + " " + unit : "");
+  const char* verdict = !measured                                  ? "not measured"
+                        : value <= goal_ratio * floor + resolution ? "meets"
+                                                                   : "misses";
+  std::printf("FLOOR\t%s\t%s %s\t%s %s\t%s\t%s\t%s\t%s\n", figure.c_str(),
+              Fixed(value, decimals).c_str(), unit.c_str(), Fixed(floor, decimals).c_str(),
+              unit.c_str(), measured ? Fixed(value / floor, 2).c_str() : "n/a", goal.c_str(),
+              verdict, how_floor.c_str());
+  std::fflush(stdout);
+}
+
 void Note(const char* format, ...) {
   va_list args;
   va_start(args, format);

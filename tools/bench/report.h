@@ -1,11 +1,17 @@
 #pragma once
 // What the bench prints. ./run bench parses stdout: one line per figure,
-// "ROW<TAB>figure<TAB>value<TAB>how measured"; progress goes to stderr.
+// "ROW<TAB>figure<TAB>value<TAB>how measured", and FLOOR lines (below); progress goes to stderr.
 #include <string>
 
 namespace bench {
 
 void Row(const std::string& figure, const std::string& value, const std::string& how);
+// A figure set against its floor, measured in the same run: "FLOOR<TAB>figure<TAB>value<TAB>
+// floor<TAB>ratio<TAB>goal<TAB>meets|misses<TAB>how the floor was made"; the goal is met when
+// value <= goal_ratio * floor + resolution (the figure's own, in its unit). Values are printed
+// with `unit` and `decimals`.
+void FloorRow(const std::string& figure, double value, double floor, const std::string& unit,
+              int decimals, double goal_ratio, const std::string& how_floor, double resolution = 0);
 void Note(const char* format, ...);  // printf-like, one line
 
 // The value with that many decimals, e.g. Fixed(2.345, 1) == "2.3".

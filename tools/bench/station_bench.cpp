@@ -1,7 +1,7 @@
 // Figures of the real programs beside the logger stand-in, for ./run bench. It only prints them
 // (report.h), each part from its own station (measurements.h).
 //
-//   station_bench STANDIN VANTIC OSTREL [--quick] [--only latency|idle|scaling|stability]
+//   station_bench STANDIN VANTIC OSTREL [--quick] [--only latency|idle|scaling|startup|stability]
 #include <windows.h>
 #include <shellapi.h>
 
@@ -18,7 +18,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: station_bench STANDIN VANTIC OSTREL [--quick] "
-               "[--only latency|idle|scaling|stability]\n");
+               "[--only latency|idle|scaling|startup|stability]\n");
   return 2;
 }
 
@@ -29,7 +29,10 @@ int main() {
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argc < 4) return Usage();
   bench::BenchOptions options;
-  options.exes = {argv[1], argv[2], argv[3]};
+  wchar_t self[MAX_PATH];
+  std::wstring floor(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
+  floor = floor.substr(0, floor.find_last_of(L'\\') + 1) + L"floor\\poll_floor.exe";
+  options.exes = {argv[1], argv[2], argv[3], floor};
   std::string only;
   for (int i = 4; i < argc; ++i) {
     const std::wstring arg = argv[i];
@@ -47,6 +50,7 @@ int main() {
       {"latency", bench::MeasureLatency},
       {"idle", bench::MeasureIdle},
       {"scaling", bench::MeasureScaling},
+      {"startup", bench::MeasureStartUp},
       {"stability", bench::MeasureStability}};
   for (const auto& [name, measure] : parts) {
     if (!only.empty() && only != name) continue;

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -46,9 +47,32 @@ std::string NewPush(StandinClient& standin, std::size_t& seen) {
   return pushed;
 }
 
-// Places a window where the screenshot shows it beside the others.
+// The space between the windows, and around them, in the screenshot.
+constexpr int kGap = 12;
+
+RECT Frame(HWND window) {
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  return frame;
+}
+
+// Moves a window, frame and all, to the given top left corner.
 void Place(HWND window, int x, int y) {
   SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Vantic and Ostrel side by side, the logger's stand-in below them. Returns the size the three
+// take from the desktop's top left corner, with a gap round them: what the screenshot shows.
+SIZE Arrange(HWND vantic, HWND ostrel, HWND standin) {
+  Place(vantic, kGap, kGap);
+  Place(ostrel, Frame(vantic).right + kGap, kGap);
+  Place(standin, kGap, std::max(Frame(vantic).bottom, Frame(ostrel).bottom) + kGap);
+  LONG right = 0, bottom = 0;
+  for (HWND window : {vantic, ostrel, standin}) {
+    right = std::max(right, Frame(window).right);
+    bottom = std::max(bottom, Frame(window).bottom);
+  }
+  return {right + kGap, bottom + kGap};
 }
 
 std::string WithoutLineEnd(std::string text) {
@@ -72,8 +96,7 @@ int main() {
     StandinClient standin(argv[1], L"--band 6 --rx 14074");
     Program vantic(argv[2], folder.path(), L"Vantic Interface");
     if (!vantic.WaitForWindow()) throw std::runtime_error("Vantic did not show its window");
-    Place(drive::FindProcessWindow(standin.ProcessId()), 20, 340);
-    Place(vantic.window(), 20, 20);
+    HWND standin_window = drive::FindProcessWindow(standin.ProcessId());
 
     std::printf("Vantic pushes, as the logger received them:\n");
     const Reading readings[] = {{6, "2810000\r\n"},
@@ -95,7 +118,7 @@ int main() {
 
     Program ostrel(argv[3], folder.path(), L"Form1");
     if (!ostrel.WaitForWindow()) throw std::runtime_error("Ostrel did not show its window");
-    Place(ostrel.window(), 340, 20);
+    const SIZE shown = Arrange(vantic.window(), ostrel.window(), standin_window);
     ostrel.WaitForText(console::kReadingBox, "2699999");
     ostrel.SetText(console::kAzimuthEntry, "270");
     std::size_t before = standin.Journal().size();
@@ -115,7 +138,8 @@ int main() {
     std::printf("  the logger received: %s\n  bearing shown: %s\n", received.c_str(),
                 ostrel.Text(console::kBearingBox).c_str());
 
-    std::printf("ready for the screenshot\n");
+    // ./run demo takes the screenshot of this much of the desktop when it reads this line.
+    std::printf("ready for the screenshot of %ldx%ld\n", shown.cx, shown.cy);
     std::fflush(stdout);
     WaitUntil([&] { return GetFileAttributesW(argv[4]) != INVALID_FILE_ATTRIBUTES; },
               std::chrono::seconds(60));

@@ -65,11 +65,11 @@ std::optional<std::chrono::steady_clock::duration> AnswerTime(HWND window,
 }
 
 Program::Program(const std::wstring& exe, const std::wstring& working_dir,
-                 const std::wstring& caption)
+                 const std::wstring& caption, const std::wstring& arguments)
     : caption_(caption) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  const std::wstring command = L"\"" + exe + L"\"";
+  const std::wstring command = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
   std::vector<wchar_t> line(command.begin(), command.end());
   line.push_back(L'\0');
   if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,

@@ -22,7 +22,9 @@ std::optional<std::chrono::steady_clock::duration> AnswerTime(HWND window,
 
 class Program {
  public:
-  Program(const std::wstring& exe, const std::wstring& working_dir, const std::wstring& caption);
+  // `arguments` follow the quoted exe on the command line.
+  Program(const std::wstring& exe, const std::wstring& working_dir, const std::wstring& caption,
+          const std::wstring& arguments = L"");
   ~Program();  // ends the program if it still runs
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;

@@ -1,0 +1,12 @@
+# Cross build for Windows with Debian's posix-thread mingw-w64 compilers; the including toolchain
+# file sets STATION_MINGW_TRIPLE (x86_64-w64-mingw32 or i686-w64-mingw32) and the processor.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_C_COMPILER ${STATION_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${STATION_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${STATION_MINGW_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${STATION_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# ctest runs the Windows test programs through Wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

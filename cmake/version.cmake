@@ -1,0 +1,37 @@
+# The release's version, from one place: the project's version, and the commit when the tree is
+# not exactly at a tag (1.0.0+g1234abcd5678, with ".dirty" when it holds uncommitted changes).
+# Sets STATION_VERSION_TEXT and STATION_VERSION_COMMAS (1,0,0,0 for the version resource), and
+# writes the text to version.txt in the build folder. -DSTATION_VERSION=... gives the text instead,
+# for a copy of the tree that has no history.
+set(STATION_VERSION "" CACHE STRING "the version text, when not taken from git")
+find_package(Git QUIET)
+set(STATION_VERSION_TEXT ${PROJECT_VERSION})
+if(STATION_VERSION)
+  set(STATION_VERSION_TEXT ${STATION_VERSION})
+elseif(GIT_FOUND AND EXISTS ${STATION_ROOT}/.git)
+  execute_process(COMMAND ${GIT_EXECUTABLE} -C ${STATION_ROOT} describe --tags --exact-match
+                  RESULT_VARIABLE at_tag OUTPUT_QUIET ERROR_QUIET)
+  if(NOT at_tag EQUAL 0)
+    execute_process(COMMAND ${GIT_EXECUTABLE} -C ${STATION_ROOT} rev-parse --short=12 HEAD
+                    OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(commit)
+      string(APPEND STATION_VERSION_TEXT "+g${commit}")
+      execute_process(COMMAND ${GIT_EXECUTABLE} -C ${STATION_ROOT} status --porcelain
+                              --untracked-files=no
+                      OUTPUT_VARIABLE changes ERROR_QUIET)
+      if(changes)
+        string(APPEND STATION_VERSION_TEXT ".dirty")
+      endif()
+    endif()
+  endif()
+  # A new commit or checkout configures again, so the version follows the tree.
+  execute_process(COMMAND ${GIT_EXECUTABLE} -C ${STATION_ROOT} rev-parse --absolute-git-dir
+                  OUTPUT_VARIABLE git_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(git_dir AND EXISTS ${git_dir}/logs/HEAD)
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${git_dir}/logs/HEAD)
+  endif()
+endif()
+set(STATION_VERSION_COMMAS
+    "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/version.txt CONTENT "${STATION_VERSION_TEXT}\n")

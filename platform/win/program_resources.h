@@ -1,0 +1,3 @@
+#pragma once
+// Resource ids both programs' executables share, for the resource script and the code alike.
+#define STATION_PROGRAM_ICON 1

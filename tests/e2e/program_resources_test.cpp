@@ -1,0 +1,81 @@
+// What Windows shows of each program: the version in its Properties, its icon, and the manifest
+// that names the Windows versions it is made for.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_station.h"
+#include "platform/win/program_resources.h"
+
+namespace e2e {
+namespace {
+
+struct ProgramCase {
+  std::wstring (*exe)();
+  const wchar_t* name;
+  const wchar_t* file;
+};
+
+const ProgramCase kPrograms[] = {{VanticExe, L"Vantic", L"vantic.exe"},
+                                 {OstrelExe, L"Ostrel", L"ostrel.exe"}};
+
+// One value of the version resource's English string table, or "" when it has none.
+std::wstring VersionString(const std::vector<BYTE>& block, const wchar_t* name) {
+  void* value = nullptr;
+  UINT length = 0;
+  std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+  if (!VerQueryValueW(block.data(), path.c_str(), &value, &length) || length == 0) return L"";
+  return static_cast<const wchar_t*>(value);
+}
+
+std::vector<BYTE> VersionBlock(const std::wstring& exe) {
+  DWORD size = GetFileVersionInfoSizeW(exe.c_str(), nullptr);
+  std::vector<BYTE> block(size);
+  if (size == 0 || !GetFileVersionInfoW(exe.c_str(), 0, size, block.data())) block.clear();
+  return block;
+}
+
+TEST(ProgramResources, PropertiesShowNameDescriptionAndTheBuildsVersion) {
+  const std::wstring version = Widen(STATION_VERSION_TEXT);
+  for (const ProgramCase& program : kPrograms) {
+    SCOPED_TRACE(Narrow(program.name));
+    std::vector<BYTE> block = VersionBlock(program.exe());
+    ASSERT_FALSE(block.empty()) << "no version resource";
+    EXPECT_EQ(VersionString(block, L"ProductName"), program.name);
+    EXPECT_EQ(VersionString(block, L"OriginalFilename"), program.file);
+    EXPECT_EQ(VersionString(block, L"FileVersion"), version);
+    EXPECT_EQ(VersionString(block, L"ProductVersion"), version);
+    EXPECT_EQ(VersionString(block, L"FileDescription").rfind(std::wstring(program.name) + L": ", 0),
+              0u);
+    EXPECT_NE(VersionString(block, L"LegalCopyright").find(L"Copyright"), std::wstring::npos);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+  }
+}
+
+TEST(ProgramResources, EachProgramHasItsIconAndAManifestNamingItsWindows) {
+  for (const ProgramCase& program : kPrograms) {
+    SCOPED_TRACE(Narrow(program.name));
+    HMODULE module = LoadLibraryExW(program.exe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    EXPECT_NE(LoadImageW(module, MAKEINTRESOURCEW(STATION_PROGRAM_ICON), IMAGE_ICON, 32, 32, 0),
+              nullptr)
+        << "no 32 x 32 icon";
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_NE(found, nullptr) << "no manifest";
+    const char* text = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    std::string manifest(text, SizeofResource(module, found));
+    // Vista's and Windows 10's entries: the oldest and the newest the programs are made for.
+    EXPECT_NE(manifest.find("{e2011457-1546-43c5-a5fe-008deee3d3f0}"), std::string::npos);
+    EXPECT_NE(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos);
+    EXPECT_NE(manifest.find("<dpiAware"), std::string::npos);
+    FreeLibrary(module);
+  }
+}
+
+}  // namespace
+}  // namespace e2e

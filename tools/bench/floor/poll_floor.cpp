@@ -1,0 +1,103 @@
+// The least a program polling ft1000file must do, for the bench to set the programs' figures
+// against: a window and the same message pump, the same 250 ms sleep, and the file opened, read
+// in 64 KiB blocks and closed, nothing else.
+//   poll_floor [--focused-edit] [--bind] [--show-reading]
+//   --focused-edit  the window holds one edit box with the focus (and so a blinking caret)
+//   --show-reading  with both: shows each new text in the edit box before binding, as the
+//                   programs show the reading
+//   --bind          keeps the text, and on a change binds afresh and pushes its number
+//                   Vantic's way (floor_binding.h)
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/bench/floor/floor_binding.h"
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"PollFloor";
+constexpr DWORD kBlockSize = 64 * 1024;
+
+LRESULT CALLBACK FloorWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_DESTROY) ExitProcess(0);
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+HWND MakeWindow(HINSTANCE instance, bool focused_edit, HWND* edit_box) {
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = FloorWindowProc;
+  window_class.hInstance = instance;
+  window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window_class.lpszClassName = kClassName;
+  RegisterClassW(&window_class);
+  HWND window = CreateWindowExW(0, kClassName, L"Poll floor", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 300, 200, nullptr, nullptr, instance, nullptr);
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+  if (focused_edit) {
+    HWND edit = *edit_box =
+        CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 10, 10,
+                        200, 24, window, nullptr, instance, nullptr);
+    SetFocus(edit);
+  }
+  return window;
+}
+
+void Pump(HWND window) {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (IsDialogMessageW(window, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// The file's text when `keep`, else only read through.
+std::string ReadFile(std::vector<char>& block, bool keep) {
+  std::string text;
+  HANDLE file = CreateFileW(
+      L"ft1000file", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return text;
+  DWORD read = 0;
+  while (::ReadFile(file, block.data(), kBlockSize, &read, nullptr) && read > 0) {
+    if (keep) text.append(block.data(), read);
+  }
+  CloseHandle(file);
+  return text;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  bool focused_edit = false, bind = false, show_reading = false;
+  for (int i = 1; i < argc; ++i) {
+    focused_edit |= std::wstring(argv[i]) == L"--focused-edit";
+    bind |= std::wstring(argv[i]) == L"--bind";
+    show_reading |= std::wstring(argv[i]) == L"--show-reading";
+  }
+  LocalFree(argv);
+  if (bind) CoInitialize(nullptr);
+  HWND edit = nullptr;
+  HWND window = MakeWindow(instance, focused_edit, &edit);
+  std::vector<char> block(kBlockSize);
+  std::string last;
+  floor_program::LoggerBinding logger;
+  for (;;) {
+    Pump(window);
+    Sleep(250);
+    std::string text = ReadFile(block, bind);
+    if (bind && text != last) {
+      last = text;
+      if (show_reading && edit != nullptr) SetWindowTextA(edit, text.c_str());
+      logger.Push(std::strtod(text.c_str(), nullptr));
+    }
+  }
+}

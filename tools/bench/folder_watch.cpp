@@ -1,0 +1,116 @@
+#include "tools/bench/folder_watch.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+
+#include "tools/drive/journal_lines.h"
+#include "tools/drive/text_convert.h"
+#include "tools/drive/wait_until.h"
+
+namespace bench {
+namespace {
+
+std::string UnixPath(const std::wstring& path) {
+  using ToUnix = char*(CDECL*)(LPCWSTR);
+  auto to_unix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (to_unix == nullptr) throw std::runtime_error("not running under Wine");
+  char* unix_path = to_unix(path.c_str());
+  if (unix_path == nullptr) throw std::runtime_error("no Unix path for " + drive::Narrow(path));
+  std::string result = unix_path;
+  HeapFree(GetProcessHeap(), 0, unix_path);
+  return result;
+}
+
+std::string ReadText(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "";
+  std::string text;
+  char buffer[65536];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+    text.append(buffer, read);
+  }
+  CloseHandle(file);
+  return text;
+}
+
+}  // namespace
+
+FolderWatch::FolderWatch(const std::wstring& folder)
+    : folder_(folder), output_(folder + L"\\watch.log") {
+  wchar_t watcher[MAX_PATH];
+  DWORD n = GetEnvironmentVariableW(L"STATION_FILE_WATCH", watcher, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) throw std::runtime_error("STATION_FILE_WATCH is not set");
+  // Wine starts a Linux program given by its Unix path as it starts a Windows one.
+  std::wstring command = L"\"" + std::wstring(watcher) + L"\" \"" + drive::Widen(UnixPath(folder)) +
+                         L"\" \"" + drive::Widen(UnixPath(folder)) + L"/watch.log\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(watcher, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    throw std::runtime_error("cannot start the folder watcher");
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  if (!drive::WaitUntil([&] { return !ReadText(output_).empty(); })) {
+    throw std::runtime_error("the folder watcher did not start");
+  }
+}
+
+FolderWatch::~FolderWatch() {
+  HANDLE stop = CreateFileW((folder_ + L"\\stop-watch").c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (stop != INVALID_HANDLE_VALUE) CloseHandle(stop);
+}
+
+std::vector<FolderEvent> FolderWatch::Events() const {
+  std::vector<FolderEvent> events;
+  std::istringstream in(ReadText(output_));
+  std::string text;
+  while (std::getline(in, text)) {
+    const std::size_t space = text.find(' ');
+    if (space == std::string::npos) continue;
+    FolderEvent event;
+    event.ms = std::strtod(text.substr(0, space).c_str(), nullptr) / 1e6;
+    const std::size_t second = text.find(' ', space + 1);
+    event.what = text.substr(space + 1, second == std::string::npos ? second : second - space - 1);
+    if (event.what == "line" && second != std::string::npos) event.line = text.substr(second + 1);
+    events.push_back(event);
+  }
+  return events;
+}
+
+LatencySplit SplitLatency(const std::vector<FolderEvent>& events) {
+  LatencySplit split;
+  double rewritten = -1, read_new = -1, last_read = -1;
+  bool pushed_since_read = false;
+  for (const FolderEvent& e : events) {
+    if (e.what == "line" && drive::IsPush(e.line)) pushed_since_read = true;
+    if (e.what == "read") {
+      if (last_read >= 0) split.cycle.push_back(e.ms - last_read);
+      if (last_read >= 0 && !pushed_since_read) split.quiet_cycle.push_back(e.ms - last_read);
+      last_read = e.ms;
+      pushed_since_read = false;
+      if (rewritten >= 0 && read_new < 0) {
+        read_new = e.ms;
+        split.wait.push_back(read_new - rewritten);
+      }
+    } else if (e.what == "closed-write") {
+      rewritten = e.ms;
+      read_new = -1;
+    } else if (e.what == "line" && read_new >= 0 && drive::IsPush(e.line)) {
+      split.handling.push_back(e.ms - read_new);
+      rewritten = read_new = -1;
+    }
+  }
+  return split;
+}
+
+}  // namespace bench
