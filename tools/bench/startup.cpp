@@ -24,21 +24,54 @@ std::string BoxText(HWND box) {
   return drive::Narrow(std::wstring(text, length));
 }
 
-// Milliseconds from just before CreateProcess until the window with that caption is visible
-// and, when band_box is not 0, that box shows `band`. Looked at every 2 ms.
-double StartUpMs(const std::wstring& exe, const std::wstring& folder, const wchar_t* caption,
-                 int band_box, const std::string& band) {
+// Milliseconds from just before CreateProcess, each looked at every 2 ms.
+struct StartUp {
+  double visible = 0;     // the window with its caption is visible
+  double band_read = 0;   // the stand-in has answered the getband of the window's band box
+  double box_answer = 0;  // the band box, asked, answers with the band
+};
+
+// Vantic paints the band it was given at its first message pump, straight after the answer,
+// and only then sleeps its first 250 ms. A question put to the box meanwhile waits out the
+// sleep, so the journal's getband line, not the box's answer, says when the band shows.
+StartUp StartVantic(Station& station, const std::wstring& exe, const std::string& band) {
+  station.journal().NewLines();
   const auto start = Clock::now();
-  drive::Program program(exe, folder, caption);
+  drive::Program program(exe, station.dir().path(), L"Vantic Interface");
+  StartUp times;
   HWND window = nullptr;
+  bool read = false;
   while (Clock::now() - start < 60s) {
-    if (window == nullptr) window = drive::FindProcessWindow(program.ProcessId(), nullptr, caption);
-    if (window != nullptr && (band_box == 0 || BoxText(GetDlgItem(window, band_box)) == band)) {
+    const double now = Ms(Clock::now() - start);
+    if (window == nullptr) {
+      window = drive::FindProcessWindow(program.ProcessId(), nullptr, L"Vantic Interface");
+      if (window != nullptr) times.visible = now;
+    }
+    for (const std::string& line : station.journal().NewLines()) {
+      if (!read && line.rfind("getband(", 0) == 0) {
+        read = true;
+        times.band_read = now;
+      }
+    }
+    if (read && window != nullptr && BoxText(GetDlgItem(window, kVanticBandBox)) == band) {
+      times.box_answer = Ms(Clock::now() - start);
+      return times;
+    }
+    Sleep(2);
+  }
+  throw std::runtime_error("Vantic did not show the logger's band within 60 s");
+}
+
+double FloorVisibleMs(const Station& station, const std::wstring& exe) {
+  const auto start = Clock::now();
+  drive::Program program(exe, station.dir().path(), L"Poll floor");
+  while (Clock::now() - start < 60s) {
+    if (drive::FindProcessWindow(program.ProcessId(), nullptr, L"Poll floor") != nullptr) {
       return Ms(Clock::now() - start);
     }
     Sleep(2);
   }
-  throw std::runtime_error(drive::Narrow(exe) + " did not come up within 60 s");
+  throw std::runtime_error("the floor showed no window within 60 s");
 }
 
 }  // namespace
@@ -54,21 +87,29 @@ void MeasureStartUp(const BenchOptions& options) {
     throw std::runtime_error("cannot copy the programs for the start-up part");
   }
   station.dir().WriteFrequency("28100000\r\n");
-  std::vector<double> vantic_ms, floor_ms;
+  std::vector<double> visible_ms, band_ms, answer_ms, floor_ms;
   for (int i = 0; i < starts; ++i) {
-    vantic_ms.push_back(
-        StartUpMs(vantic, station.dir().path(), L"Vantic Interface", kVanticBandBox, "6"));
-    floor_ms.push_back(StartUpMs(floor, station.dir().path(), L"Poll floor", 0, ""));
+    const StartUp times = StartVantic(station, vantic, "6");
+    visible_ms.push_back(times.visible);
+    band_ms.push_back(times.band_read);
+    answer_ms.push_back(times.box_answer);
+    floor_ms.push_back(FloorVisibleMs(station, floor));
   }
-  Row("Vantic start-up to the logger's band", Spread(vantic_ms),
-      std::to_string(starts) +
-          " starts: from just before CreateProcess to its band box showing "
-          "the stand-in's band (6), looked at every 2 ms");
+  const std::string each = std::to_string(starts) + " starts, by turns with the floor's: ";
+  Row("Vantic start-up to the logger's band", Spread(band_ms),
+      each +
+          "from just before CreateProcess to the stand-in's journal line of the getband whose "
+          "answer the band box shows (6); the window paints it at its next message pump");
+  Row("Vantic start-up to its window", Spread(visible_ms),
+      each + "to its window being visible, before it binds the logger");
+  Row("Vantic start-up to its band box answering", Spread(answer_ms),
+      each +
+          "to WM_GETTEXT of the band box answering 6: a question that comes after the first "
+          "message pump waits out the loop's first 250 ms sleep");
   Row("floor start-up to its window", Spread(floor_ms),
       std::to_string(starts) +
-          " starts of poll_floor, by turns with Vantic's, to its window "
-          "being visible");
-  FloorRow("start-up, median", Percentile(vantic_ms, 0.5), Percentile(floor_ms, 0.5), "ms", 0, 1.2,
+          " starts of poll_floor, by turns with Vantic's, to its window being visible");
+  FloorRow("start-up, median", Percentile(band_ms, 0.5), Percentile(floor_ms, 0.5), "ms", 0, 1.2,
            "poll_floor: an empty window under the same Wine, from CreateProcess to visible");
 }
 
