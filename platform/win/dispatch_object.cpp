@@ -92,10 +92,9 @@ std::string ExceptionText(const std::string& name, EXCEPINFO& exception) {
     description = "its error number " + std::to_string(exception.wCode);
   }
   const auto number = static_cast<unsigned long>(code);
-  if (description.empty())
-    return "The logger refused the call " + name + ": " + SystemTextAndCode(number);
-  return "The logger refused the call " + name + ": " + description + " (" + ErrorCodeText(number) +
-         ")";
+  return "The logger refused the call " + name + ": " +
+         (description.empty() ? SystemTextAndCode(number)
+                              : description + " (" + ErrorCodeText(number) + ")");
 }
 
 CallResult ToCallResult(ScopedVariant answer) {

@@ -44,8 +44,8 @@ struct MissingLogger {
 std::string MissingLoggerMessage(const std::string& program, bool installed);
 std::vector<MissingLogger> MissingLoggers(const std::string& program);
 
-// Removes the logger's registration (the ProgID key, in the programs' 64-bit view) while it
-// lives, and puts back what was there.
+// Removes the logger's registration (the ProgID key, in the registry view this build's programs
+// see) while it lives, and puts back what was there.
 class ScopedLoggerUnregistered {
  public:
   ScopedLoggerUnregistered();

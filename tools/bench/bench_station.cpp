@@ -74,8 +74,8 @@ void Station::End(WatchedProgram& program) {
   std::erase_if(programs_, [&](const auto& p) { return p.get() == &program; });
 }
 
-void Station::WaitForPush(const WatchedProgram& vantic, const std::string& khz) {
-  const bool pushed = drive::WaitUntil(
+bool Station::WaitForPushLine(const std::string& khz) {
+  return drive::WaitUntil(
       [&] {
         for (const std::string& line : journal_.NewLines()) {
           if (drive::PushedKhz(line) == khz) return true;
@@ -83,7 +83,10 @@ void Station::WaitForPush(const WatchedProgram& vantic, const std::string& khz) 
         return false;
       },
       60s);
-  if (!pushed || !vantic.program->WaitForText(kVanticOutBox, khz, 60s)) {
+}
+
+void Station::WaitForPush(const WatchedProgram& vantic, const std::string& khz) {
+  if (!WaitForPushLine(khz) || !vantic.program->WaitForText(kVanticOutBox, khz, 60s)) {
     throw std::runtime_error("Vantic did not push " + khz);
   }
 }

@@ -80,6 +80,8 @@ class Station {
   const drive::ScratchDir& dir() const { return dir_; }
   JournalFile& journal() { return journal_; }
 
+  // Whether a push of `khz` was journalled within the drivers' patience.
+  bool WaitForPushLine(const std::string& khz);
   // Waits until a push of `khz` has been journalled and Set Rig has shown it in Vantic's box.
   void WaitForPush(const WatchedProgram& vantic, const std::string& khz);
 

@@ -10,7 +10,6 @@
 #include "tools/bench/report.h"
 #include "tools/bench/spread.h"
 #include "tools/drive/journal_lines.h"
-#include "tools/drive/wait_until.h"
 
 namespace bench {
 namespace {
@@ -179,13 +178,9 @@ void MeasureLatency(const BenchOptions& options) {
   station.End(vantic);
   auto floor_khz = [](int i) { return std::to_string(2820000 + 100 * i); };
   station.StartFloor(L"poll_floor_bind.exe", L"--bind", "floor");
-  const bool started = drive::WaitUntil([&] {
-    for (const std::string& line : station.journal().NewLines()) {
-      if (drive::PushedKhz(line) == floor_khz(readings)) return true;
-    }
-    return false;
-  });
-  if (!started) throw std::runtime_error("the floor did not push");
+  if (!station.WaitForPushLine(floor_khz(readings))) {
+    throw std::runtime_error("the floor did not push");
+  }
   PumpFor(500ms);
   station.journal().NewLines();
   from = folder.Events().size();

@@ -7,22 +7,12 @@
 #include "tools/bench/measurements.h"
 #include "tools/bench/report.h"
 #include "tools/bench/spread.h"
-#include "tools/drive/text_convert.h"
+#include "tools/drive/program.h"
 
 namespace bench {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string BoxText(HWND box) {
-  wchar_t text[64];
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(box, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 1000,
-                           &length)) {
-    return "";
-  }
-  return drive::Narrow(std::wstring(text, length));
-}
 
 // Milliseconds from just before CreateProcess, each looked at every 2 ms.
 struct StartUp {
@@ -53,7 +43,8 @@ StartUp StartVantic(Station& station, const std::wstring& exe, const std::string
         times.band_read = now;
       }
     }
-    if (read && window != nullptr && BoxText(GetDlgItem(window, kVanticBandBox)) == band) {
+    if (read && window != nullptr &&
+        drive::WindowText(GetDlgItem(window, kVanticBandBox)) == band) {
       times.box_answer = Ms(Clock::now() - start);
       return times;
     }

@@ -33,6 +33,8 @@ BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM param) {
   return FALSE;
 }
 
+}  // namespace
+
 // A program that hangs must fail the wait, not block the driver for good.
 std::string WindowText(HWND hwnd) {
   wchar_t buffer[4096];
@@ -43,8 +45,6 @@ std::string WindowText(HWND hwnd) {
   }
   return Narrow(std::wstring(buffer, length));
 }
-
-}  // namespace
 
 HWND FindProcessWindow(DWORD process_id, const wchar_t* class_name, const wchar_t* caption) {
   WindowSearch search{process_id, class_name, caption};

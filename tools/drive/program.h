@@ -15,6 +15,9 @@ namespace drive {
 HWND FindProcessWindow(DWORD process_id, const wchar_t* class_name = nullptr,
                        const wchar_t* caption = nullptr);
 
+// The window's text, as it answers WM_GETTEXT; "<no answer>" when it does not answer in time.
+std::string WindowText(HWND hwnd);
+
 // How long the window took to answer a WM_GETTEXT: the test of a program still answering its
 // window. Nothing when it did not answer within `limit`.
 std::optional<std::chrono::steady_clock::duration> AnswerTime(HWND window,
