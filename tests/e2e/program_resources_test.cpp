@@ -76,7 +76,9 @@ TEST(ProgramResources, PropertiesShowNameDescriptionAndTheBuildsVersion) {
     EXPECT_EQ(VersionString(block, L"ProductVersion"), version);
     EXPECT_EQ(VersionString(block, L"FileDescription").rfind(std::wstring(program.name) + L": ", 0),
               0u);
-    EXPECT_NE(VersionString(block, L"LegalCopyright").find(L"Copyright"), std::wstring::npos);
+    // The holder and the terms, as LICENSE gives them.
+    EXPECT_EQ(VersionString(block, L"LegalCopyright"),
+              L"Copyright (C) 2026 the Vantic and Ostrel developers. MIT License.");
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
