@@ -3,6 +3,7 @@
 #   station_windows_program(TARGET MAIN source.cpp NAME Vantic DESCRIPTION "..." ICON x.icon)
 find_package(Perl REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/version.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/build_flags.cmake)
 
 function(station_windows_program target)
   cmake_parse_arguments(arg "" "MAIN;NAME;DESCRIPTION;ICON" "" ${ARGN})
@@ -24,4 +25,5 @@ function(station_windows_program target)
     "${icon};${STATION_ROOT}/platform/win/program.manifest;${STATION_ROOT}/platform/win/program_resources.h")
   add_executable(${target} WIN32 ${arg_MAIN} ${script} ${icon})
   station_warnings(${target})
+  station_record_flags(${target})
 endfunction()

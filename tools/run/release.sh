@@ -12,28 +12,53 @@ set -euo pipefail
 source=$1 out=$2 version=$3 epoch=$4 build=${5:-} commit=${6:-}
 dist=$out/dist
 PROGRAMS=(bridge/vantic console/ostrel)
-# The packages whose tools made a release, and their versions, for BUILDINFO.txt.
+# The packages whose tools and code made a release, and their versions, for BUILDINFO.txt.
 TOOLCHAIN_PACKAGES=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
                     gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix
                     binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-                    mingw-w64-x86-64-dev mingw-w64-i686-dev mingw-w64-common zip)
+                    mingw-w64-x86-64-dev mingw-w64-i686-dev mingw-w64-common libxxhash-dev
+                    cmake make perl zip)
 
-write_buildinfo() {  # file version commit
+write_buildinfo() {  # file number version commit flags
   local p
   {
     printf 'Vantic and Ostrel %s\n' "$2"
-    printf 'commit %s\n\n' "${3:-unknown}"
-    printf 'Built on Debian with these packages:\n'
+    printf "version %s (the programs' product version in their Properties)\n" "$3"
+    printf 'commit %s\n\n' "${4:-unknown}"
+    printf 'Built on Debian %s with these packages:\n' "$(cat /etc/debian_version 2>/dev/null || echo '(unknown)')"
     for p in "${TOOLCHAIN_PACKAGES[@]}"; do
       printf '  %-30s %s\n' "$p" "$(dpkg-query -W -f='${Version}' "$p" 2>/dev/null || echo '(not installed)')"
     done
+    printf '%s' "$5"
   } >"$1"
+}
+
+# The compile and link flags of the architecture's programs (the flags-PROGRAM.txt the build
+# writes), with the folders named rather than spelt out, so that any two builds of a commit
+# say the same. Both programs share their flags; a program whose flags differ is shown apart.
+program_flags() {  # arch dir source
+  local program text first="" names=()
+  for program in "${PROGRAMS[@]}"; do
+    text=$(<"$2/flags-${program##*/}.txt")
+    text=${text//"$2"/<build>}
+    text=${text//"$3"/<source>}
+    text=$(sed 's/  */ /g; s/ *$//' <<<"$text")
+    if [ -z "$first" ] || [ "$text" = "$first" ]; then
+      first=$text
+      names+=("${program##*/}.exe")
+    else
+      printf '\n%s, %s:\n%s\n' "$1" "${program##*/}.exe" "$(sed 's/^/  /' <<<"$text")"
+    fi
+  done
+  printf '\n%s, %s:\n%s\n' "$1" "$(IFS=,; sed 's/,/, /g' <<<"${names[*]}")" \
+    "$(sed 's/^/  /' <<<"$first")"
 }
 # objcopy stamps the programs it writes with this time rather than the clock's.
 export SOURCE_DATE_EPOCH=$epoch
 
 rm -rf "$dist"
 mkdir -p "$dist"
+flags=""
 for arch in "${WINDOWS_ARCHS[@]}"; do
   load_arch "$arch" "$source"
   dir=$out/$arch
@@ -42,10 +67,13 @@ for arch in "${WINDOWS_ARCHS[@]}"; do
     -DCMAKE_TOOLCHAIN_FILE="$ARCH_TOOLCHAIN" -DSTATION_VERSION="$version" \
     -DSTATION_BUILD_NUMBER="$build" >/dev/null
   cmake --build "$dir" -j"$JOBS" --target "${PROGRAMS[@]##*/}" >/dev/null
-  # Some web servers read a "+" in a path as a space: the zip's name has "-" where the version
-  # has "+" (1.0.0-g1234abcd5678); the programs' Properties show the version itself.
+  # The release is named by the file version, whose fourth number, the count of commits, puts
+  # any two builds in order (1.0.0.62); the commit stays in the programs' Properties and in
+  # BUILDINFO.txt. A build of uncommitted changes says so in its name too.
   shown=$(cat "$dir/version.txt")
-  name=Vantic-Ostrel-${shown//+/-}-$arch
+  number=${shown%%+*}.$(cat "$dir/build_number.txt")
+  case $shown in *.dirty) number+=-dirty ;; esac
+  name=Vantic-Ostrel-$number-$arch
   stage=$out/stage-$arch
   rm -rf "$stage"
   mkdir -p "$stage/$name" "$dist/debug-$arch"
@@ -58,12 +86,16 @@ for arch in "${WINDOWS_ARCHS[@]}"; do
     "$triple-objcopy" --strip-all "$exe" "$stage/$name/${program##*/}.exe"
     "$triple-objcopy" --add-gnu-debuglink="$debug" "$stage/$name/${program##*/}.exe"
   done
-  sed 's/$/\r/' "$source/tools/dist/station_guide.txt" >"$stage/$name/README.txt"
+  # The guide names the release it belongs to; Notepad on Vista and 7 wants CR LF.
+  sed -e "s/@VERSION@/$number/g" -e 's/$/\r/' "$source/tools/dist/station_guide.txt" \
+    >"$stage/$name/README.txt"
   sed 's/$/\r/' "$source/tools/dist/NOTICE.txt" >"$stage/$name/NOTICE.txt"
+  sed 's/$/\r/' "$source/LICENSE" >"$stage/$name/LICENSE.txt"
+  flags+=$(program_flags "$arch" "$dir" "$source")$'\n'
   # A zip's bytes follow its files' times, modes and order: all three are fixed.
   find "$stage" -type f -exec chmod 0644 {} + -exec touch -d "@$epoch" {} +
   (cd "$stage" && find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -X -D -q "$dist/$name.zip" -@)
 done
 (cd "$dist" && sha256sum -- *.zip >SHA256SUMS)
 [ -n "$commit" ] || commit=$(git -C "$source" rev-parse HEAD 2>/dev/null) || commit=""
-write_buildinfo "$dist/BUILDINFO.txt" "$shown" "$commit"
+write_buildinfo "$dist/BUILDINFO.txt" "$number" "$shown" "$commit" "$flags"
