@@ -86,9 +86,13 @@ for arch in "${WINDOWS_ARCHS[@]}"; do
     "$triple-objcopy" --strip-all "$exe" "$stage/$name/${program##*/}.exe"
     "$triple-objcopy" --add-gnu-debuglink="$debug" "$stage/$name/${program##*/}.exe"
   done
-  # The guide names the release it belongs to; Notepad on Vista and 7 wants CR LF.
-  sed -e "s/@VERSION@/$number/g" -e 's/$/\r/' "$source/tools/dist/station_guide.txt" \
-    >"$stage/$name/README.txt"
+  # The guide names the release and the zip it comes in; Notepad on Vista and 7 wants CR LF.
+  sed -e "s/@VERSION@/$number/g" -e "s/@ZIP@/$name.zip/g" -e 's/$/\r/' \
+    "$source/tools/dist/station_guide.txt" >"$stage/$name/README.txt"
+  if grep -o '@[A-Z_]*@' "$stage/$name/README.txt" >&2; then
+    say "the station guide holds a name the release does not fill in"
+    exit 1
+  fi
   sed 's/$/\r/' "$source/tools/dist/NOTICE.txt" >"$stage/$name/NOTICE.txt"
   sed 's/$/\r/' "$source/LICENSE" >"$stage/$name/LICENSE.txt"
   flags+=$(program_flags "$arch" "$dir" "$source")$'\n'
