@@ -10,6 +10,6 @@ function(station_program target)
   if(WIN32)
     station_windows_program(${target} MAIN ${arg_MAIN} NAME ${arg_NAME}
       DESCRIPTION "${arg_DESCRIPTION}" ICON ${CMAKE_CURRENT_SOURCE_DIR}/${arg_ICON})
-    target_link_libraries(${target} PRIVATE ${arg_CORE} platform_win)
+    target_link_libraries(${target} PRIVATE ${arg_CORE} platform_win station_stack_guard)
   endif()
 endfunction()

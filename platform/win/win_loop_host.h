@@ -4,6 +4,7 @@
 
 #include "platform/loop_host.h"
 #include "platform/win/block_file_reader.h"
+#include "platform/win/legacy_file_view.h"
 #include "platform/win/win_form.h"
 
 namespace platform::win {
@@ -17,7 +18,8 @@ class WinLoopHost : public LoopHost {
   void Yield() override;
   void Sleep(unsigned milliseconds) override;
 
-  void OpenForReading(const std::string& name) override { file_.Open(name); }
+  // The file a legacy program in the same folder would read, its VirtualStore copy first.
+  void OpenForReading(const std::string& name) override { file_.Open(view_.PathFor(name)); }
   std::size_t ReadBlock(char* into, std::size_t capacity) override {
     return file_.Read(into, capacity);
   }
@@ -29,6 +31,7 @@ class WinLoopHost : public LoopHost {
 
  private:
   WinForm& form_;
+  LegacyFileView view_ = LegacyFileView::OfWorkingDirectory();
   BlockFileReader file_;
 };
 

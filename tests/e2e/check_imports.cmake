@@ -1,9 +1,10 @@
 cmake_minimum_required(VERSION 3.20)
 # Fails when a program imports any DLL but Windows' own: the programs must run on a bare system.
 # cmake -DOBJDUMP=... -DPROGRAM=... -P check_imports.cmake
-# All are KnownDLLs, which Windows loads from its own folder only. ADVAPI32 comes with the stack
-# checks: their runtime seeds its guard value from the system's random numbers.
-set(windows_own ADVAPI32.dll GDI32.dll KERNEL32.dll msvcrt.dll ole32.dll OLEAUT32.dll USER32.dll)
+# All are KnownDLLs, which Windows loads from its own folder only. ADVAPI32 is not among them: it
+# came with libssp's seeding of the stack guard through CryptAcquireContext, which loaded the
+# crypto DLLs by name at start-up, and the programs now seed their own.
+set(windows_own GDI32.dll KERNEL32.dll msvcrt.dll ole32.dll OLEAUT32.dll USER32.dll)
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "objdump could not read ${PROGRAM}")

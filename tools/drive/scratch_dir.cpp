@@ -44,6 +44,17 @@ ScratchDir::ScratchDir() {
   }
 }
 
+ScratchDir::ScratchDir(const std::wstring& path) : path_(path) {
+  for (std::size_t end = path.find(L'\\', 3); end != std::wstring::npos;
+       end = path.find(L'\\', end + 1)) {
+    CreateDirectoryW(path.substr(0, end).c_str(), nullptr);
+  }
+  if (!CreateDirectoryW(path.c_str(), nullptr)) {
+    throw std::runtime_error("the folder could not be made: error " +
+                             std::to_string(GetLastError()));
+  }
+}
+
 ScratchDir::~ScratchDir() { RemoveTree(path_); }
 
 int ScratchDir::WriteFrequency(const std::string& text) const {

@@ -9,6 +9,10 @@ namespace drive {
 class ScratchDir {
  public:
   ScratchDir();
+  // This folder, made with any folders it lies in that are missing; the folder and everything in
+  // it are removed at the end, the folders it lies in are left. Throws when it cannot be made or
+  // is there already.
+  explicit ScratchDir(const std::wstring& path);
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;

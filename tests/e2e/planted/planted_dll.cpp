@@ -1,8 +1,13 @@
-// A stranger's DLL planted in the station's folder under the name of one Windows loads into the
-// programs after they start. Loading it leaves a marker beside it: its own path with ".loaded".
+// A stranger's DLL planted in the station's folder under the name of one Windows loads. Loading it
+// leaves a marker beside it: its own path with ".loaded".
+//
+// It has no C runtime, no stack protector and imports kernel32 alone, and DllMain is its entry:
+// a planted DLL that brings a runtime of its own deadlocks Wine's loader when it stands in for
+// a DLL the system loads while the process starts (bcrypt, crypt32), and would then show as
+// never loaded exactly where it matters.
 #include <windows.h>
 
-BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   if (reason != DLL_PROCESS_ATTACH) return TRUE;
   wchar_t path[MAX_PATH + 16];
   const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
