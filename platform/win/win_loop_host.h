@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/loop_host.h"
+#include "platform/win/answering_sleep.h"
 #include "platform/win/block_file_reader.h"
 #include "platform/win/win_form.h"
 
@@ -15,7 +16,8 @@ class WinLoopHost : public LoopHost {
 
   // Dispatches every pending message, then runs the clicks that had to wait.
   void Yield() override;
-  void Sleep(unsigned milliseconds) override;
+  // Answers other programs meanwhile (answering_sleep.h); clicks and keys wait for the yield.
+  void Sleep(unsigned milliseconds) override { sleep_.SleepFor(milliseconds); }
 
   void OpenForReading(const std::string& name) override { file_.Open(name); }
   std::size_t ReadBlock(char* into, std::size_t capacity) override {
@@ -30,6 +32,7 @@ class WinLoopHost : public LoopHost {
  private:
   WinForm& form_;
   BlockFileReader file_;
+  AnsweringSleep sleep_;
 };
 
 }  // namespace platform::win
