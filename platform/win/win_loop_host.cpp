@@ -18,8 +18,6 @@ void WinLoopHost::Yield() {
   form_.Gate().RunDeferred();
 }
 
-void WinLoopHost::Sleep(unsigned milliseconds) { ::Sleep(milliseconds); }
-
 void WinLoopHost::EndProcess(int exit_code) { ExitProcess(static_cast<UINT>(exit_code)); }
 
 }  // namespace platform::win

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/loop_host.h"
+#include "platform/win/answering_sleep.h"
 #include "platform/win/block_file_reader.h"
 #include "platform/win/legacy_file_view.h"
 #include "platform/win/win_form.h"
@@ -16,7 +17,8 @@ class WinLoopHost : public LoopHost {
 
   // Dispatches every pending message, then runs the clicks that had to wait.
   void Yield() override;
-  void Sleep(unsigned milliseconds) override;
+  // Answers other programs meanwhile (answering_sleep.h); clicks and keys wait for the yield.
+  void Sleep(unsigned milliseconds) override { sleep_.SleepFor(milliseconds); }
 
   // The file a legacy program in the same folder would read, its VirtualStore copy first.
   void OpenForReading(const std::string& name) override { file_.Open(view_.PathFor(name)); }
@@ -33,6 +35,7 @@ class WinLoopHost : public LoopHost {
   WinForm& form_;
   LegacyFileView view_ = LegacyFileView::OfWorkingDirectory();
   BlockFileReader file_;
+  AnsweringSleep sleep_;
 };
 
 }  // namespace platform::win

@@ -14,86 +14,21 @@
 #include "console/ostrel_layout.h"
 #include "e2e_station.h"
 #include "expected_windows.h"
+#include "tools/drive/screen_reader.h"
 #include "tools/drive/value_change_hook.h"
 
 namespace e2e {
 namespace {
 
-using Microsoft::WRL::ComPtr;
-
-// What a screen reader learns of one control.
-struct Reading {
-  HRESULT found = E_FAIL;
-  long role = 0;
-  long state = 0;
-  std::string name, value;
-};
-
-std::string Text(BSTR text) {
-  std::string result = text != nullptr ? Narrow(std::wstring(text, SysStringLen(text))) : "";
-  SysFreeString(text);
-  return result;
-}
-
-Reading ReadObject(IAccessible* object) {
-  Reading reading;
-  reading.found = S_OK;
-  VARIANT self;
-  VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  BSTR text = nullptr;
-  if (SUCCEEDED(object->get_accName(self, &text))) reading.name = Text(text);
-  text = nullptr;
-  if (SUCCEEDED(object->get_accValue(self, &text))) reading.value = Text(text);
-  VARIANT answer;
-  VariantInit(&answer);
-  if (SUCCEEDED(object->get_accRole(self, &answer)) && answer.vt == VT_I4) {
-    reading.role = answer.lVal;
-  }
-  VariantClear(&answer);
-  if (SUCCEEDED(object->get_accState(self, &answer)) && answer.vt == VT_I4) {
-    reading.state = answer.lVal;
-  }
-  VariantClear(&answer);
-  return reading;
-}
-
-// As a screen reader asks: the window's own answer to WM_GETOBJECT, or the system's object.
-Reading ReadAccessible(HWND control) {
-  ComPtr<IAccessible> object;
-  Reading reading;
-  reading.found =
-      AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                 reinterpret_cast<void**>(object.GetAddressOf()));
-  return SUCCEEDED(reading.found) ? ReadObject(object.Get()) : reading;
-}
-
-// The system's standard object of the control, made here without asking the program: what a
-// screen reader would read had the program no answer of its own.
-Reading ReadStandard(HWND control) {
-  ComPtr<IAccessible> object;
-  Reading reading;
-  reading.found = CreateStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible),
-                                            reinterpret_cast<void**>(object.GetAddressOf()));
-  return SUCCEEDED(reading.found) ? ReadObject(object.Get()) : reading;
-}
+using drive::ControlsInZOrder;
+using drive::ReadAccessible;
+using drive::ReadStandard;
+using Reading = drive::AccessibleReading;
 
 std::string RoleText(long role) {
   wchar_t text[64] = {};
   GetRoleTextW(static_cast<DWORD>(role), text, 64);
   return Narrow(text);
-}
-
-// The window's controls from the top of the z-order down, which is also the order they were
-// made in: the tab order, the labels last.
-std::vector<HWND> ControlsInZOrder(HWND window) {
-  std::vector<HWND> controls;
-  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
-       child = GetWindow(child, GW_HWNDNEXT)) {
-    controls.push_back(child);
-  }
-  return controls;
 }
 
 // A display box as a screen reader should read it once the station has settled: the logger on
