@@ -270,6 +270,30 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerCase{"OstrelSetRigCancel", &kOstrel, Place::SetRig, false}),
     [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
+// A click during the start-up's wait is held, and runs once the start-up is through: Get Data's
+// calls after the start-up's, none inside them.
+TEST_F(BusyActionTest, AClickDuringTheStartUpsWaitRunsAfterIt) {
+  for (const Side* side : {&kVantic, &kOstrel}) {
+    SCOPED_TRACE(side->name);
+    StartStandin();
+    refused_before_ = 0;
+    const auto start = steady_clock::now();
+    const std::size_t mark = EnterWait(*side, Place::StartUp, BusyWay::CallRejected, 2s);
+    program->Click(side->get_data);
+    std::vector<std::string> expected = side->refresh_calls;
+    expected.insert(expected.end(), side->refresh_calls.begin(), side->refresh_calls.end());
+    EXPECT_TRUE(WaitUntil([&] { return JournalSince(mark).size() >= expected.size(); }));
+    std::cout << "a click during the start-up's wait: " << side->name << " " << kArch
+              << ", Get Data done " << std::fixed << std::setprecision(2) << SecondsSince(start)
+              << " s after the spell of 2 s began" << std::endl;
+    EXPECT_EQ(Names(JournalSince(mark)), expected) << Dump(JournalSince(mark));
+    EXPECT_TRUE(program->Running());
+    EXPECT_FALSE(program->WaitForMessageBox(0ms).has_value());
+    program.reset();
+    StopStandin();
+  }
+}
+
 // Vantic's own push never asks, and a click held during its retry loses no reading: Set Rig is
 // asked about and given up, or goes through after the spell; either way the loop's reading is
 // pushed once the logger answers, and Vantic keeps running.
