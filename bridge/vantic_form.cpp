@@ -17,23 +17,33 @@ void VanticForm::OnButton(int control_id) {
 
 void VanticForm::OnChange(feed::RetryRule& rule) {
   rule.Run([&] { form_.SetText(kReadingBox, feed::SignSlotText(poll.freqflo)); });
-  // The press runs Set Rig to completion; a failure inside it comes back here, so the retry rule
-  // presses again until the logger answers and no reading is lost.
-  rule.Run([&] { SetRig(); });
+  // A failing step comes back here, so the retry rule makes it again until the logger answers
+  // and no reading is lost; the steps before it stay done.
+  SetRigSteps([&](auto&& step) { rule.Run(step); });
 }
 
 void VanticForm::SetRig() {
-  link_.BindLogger();
-  link_.ReadLogFrequency();
-  link_.ReadBand();
-  if (auto oscillator = LocalOscillatorKHz(exchange.band)) bandf = *oscillator;
-  freqflo2 = IntermediateKHz(poll.freqflo);
-  if (bandf < kOscillatorFloorKHz) bandf = kOscillatorFloorKHz;
-  freqflo3 = bandf + freqflo2;
-  link_.PushLogFrequency(freqflo3);
-  link_.RefreshFromLogger();
-  ShowLoggerValues();
-  form_.SetText(kPushedBox, feed::DoubleText(freqflo3, form_.DecimalSeparator()));
+  SetRigSteps([](auto&& step) { step(); });
+}
+
+template <class Run>
+void VanticForm::SetRigSteps(Run&& run) {
+  run([&] { link_.BindLogger(); });
+  run([&] { link_.ReadLogFrequency(); });
+  run([&] { link_.ReadBand(); });
+  run([&] {
+    if (auto oscillator = LocalOscillatorKHz(exchange.band)) bandf = *oscillator;
+    freqflo2 = IntermediateKHz(poll.freqflo);
+    if (bandf < kOscillatorFloorKHz) bandf = kOscillatorFloorKHz;
+    freqflo3 = bandf + freqflo2;
+  });
+  run([&] { link_.PushLogFrequency(freqflo3); });
+  run([&] { link_.ReadLogFrequency(); });
+  run([&] { link_.ReadBand(); });
+  run([&] {
+    ShowLoggerValues();
+    form_.SetText(kPushedBox, feed::DoubleText(freqflo3, form_.DecimalSeparator()));
+  });
 }
 
 void VanticForm::ShowLoggerValues() {

@@ -17,6 +17,7 @@ class StationWindow : public platform::FormEvents, public ChangeHandler {
   // QUIT and Get Data here, every other button in the program's own OnButton.
   void OnClick(int control_id) override;
   void OnCloseRequest() override { Quit(); }
+  bool EndsProgram(int control_id) const override { return control_id == buttons_.quit; }
 
   void GetData();
   void Quit();

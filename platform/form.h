@@ -26,6 +26,9 @@ class FormEvents {
   virtual void OnClick(int control_id) = 0;
   // The window's frame was asked to close (close box, Alt+F4).
   virtual void OnCloseRequest() = 0;
+  // The button that ends the program (QUIT): like the close request, it may run during a wait,
+  // since it only closes the files and the window and ends.
+  virtual bool EndsProgram(int /*control_id*/) const { return false; }
 };
 
 }  // namespace platform

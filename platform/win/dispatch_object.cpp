@@ -156,6 +156,7 @@ CallResult DispatchObject::Call(const std::string& name, std::vector<Arg>& args)
   HRESULT hr = retry.RunOrReport(
       [&] { return object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id); },
       patience_->program, refused_call);
+  if (IsGoneAnswer(hr)) throw Failure(GoneText(patience_->program, refused_call, hr));
   if (hr == DISP_E_UNKNOWNNAME || hr == DISP_E_MEMBERNOTFOUND) {
     throw Failure("The logger does not know the call \"" + name +
                   "\": " + SystemTextAndCode(static_cast<unsigned long>(hr)));
@@ -180,6 +181,7 @@ CallResult DispatchObject::Call(const std::string& name, std::vector<Arg>& args)
                                &exception, &argument_error);
       },
       patience_->program, refused_call);
+  if (IsGoneAnswer(hr)) throw Failure(GoneText(patience_->program, refused_call, hr));
   if (hr == DISP_E_EXCEPTION) throw Failure(ExceptionText(name, exception));
   if (FAILED(hr)) {
     throw Failure("The logger refused the call " + name + ": " +

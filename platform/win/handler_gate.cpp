@@ -9,22 +9,24 @@ namespace platform::win {
 
 namespace {
 
-// Clears a flag however the scope is left.
+// Sets a flag and gives it its value back however the scope is left.
 class FlagHolder {
  public:
-  explicit FlagHolder(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagHolder() { flag_ = false; }
+  explicit FlagHolder(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
+  ~FlagHolder() { flag_ = before_; }
   FlagHolder(const FlagHolder&) = delete;
   FlagHolder& operator=(const FlagHolder&) = delete;
 
  private:
   bool& flag_;
+  bool before_;
 };
 
 }  // namespace
 
 void HandlerGate::Deliver(const Event& event) {
-  if (pump_depth_ > 0 && !handler_running_) {
+  const bool ends = event.close || events_.EndsProgram(event.control_id);
+  if ((pump_depth_ > 0 && !handler_running_) || (wait_depth_ > 0 && ends)) {
     Run(event);
     return;
   }

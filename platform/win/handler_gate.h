@@ -6,6 +6,10 @@
 // a cross-process call waits, a message box, the loop's own work -- only remembers it: once per
 // control, in order of arrival. The remembered events run at the end of the next yield, after
 // its queue is empty. A handler's exception never reaches the pump: it goes to the failure sink.
+//
+// The one exception is a wait for a busy logger (WaitScope): there the close request and the
+// button that ends the program run at once, even inside the handler that waits, since they do
+// nothing but end it; the other clicks are held as ever.
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +42,18 @@ class HandlerGate {
     HandlerGate& gate_;
   };
 
+  // Marks the span of a wait for a busy logger, or of its question to the operator.
+  class WaitScope {
+   public:
+    explicit WaitScope(HandlerGate& gate) : gate_(gate) { ++gate_.wait_depth_; }
+    ~WaitScope() { --gate_.wait_depth_; }
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+
+   private:
+    HandlerGate& gate_;
+  };
+
   // Runs what was remembered so far, in order. Does nothing while a handler runs or a pump is
   // active; what arrives meanwhile waits for the next call.
   void RunDeferred();
@@ -58,6 +74,7 @@ class HandlerGate {
   FormEvents& events_;
   FailureSink on_failure_;
   int pump_depth_ = 0;
+  int wait_depth_ = 0;
   bool handler_running_ = false;
   std::vector<Event> deferred_;
 };

@@ -1,8 +1,12 @@
 #include "platform/win/program_main.h"
 
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
+#include "platform/win/busy_retry.h"
+#include "platform/win/busy_window.h"
 #include "platform/win/dll_search.h"
 #include "platform/win/failure_report.h"
 #include "platform/win/scoped_win.h"
@@ -16,20 +20,70 @@ namespace platform::win {
 namespace {
 
 // The window needs its events before the program exists: they are passed on once it does.
-// Nothing can click before Load shows the window.
+// Nothing can click before Load shows the window. Each click is an action of its own for a busy
+// logger: a patience of its own, and the operator's Cancel leaves it undone and the program
+// running.
 class EventRelay : public FormEvents {
  public:
+  explicit EventRelay(const BusyRetry& retry) : retry_(retry) {}
   void Attach(FormEvents* target) { target_ = target; }
   void OnClick(int control_id) override {
-    if (target_ != nullptr) target_->OnClick(control_id);
+    if (target_ == nullptr) return;
+    const BusyRetry::ActionScope action(retry_, BusyAction::Click);
+    try {
+      target_->OnClick(control_id);
+    } catch (const BusyCancelled&) {
+    }
   }
   void OnCloseRequest() override {
     if (target_ != nullptr) target_->OnCloseRequest();
   }
+  bool EndsProgram(int control_id) const override {
+    return target_ != nullptr && target_->EndsProgram(control_id);
+  }
 
  private:
+  const BusyRetry& retry_;
   FormEvents* target_ = nullptr;
 };
+
+// The loop's host, with each yield beginning the loop's next action for a busy logger: the push
+// of a reading waits one patience before its retry rule yields and tries again.
+class ActionHost : public LoopHost {
+ public:
+  ActionHost(LoopHost& host, const BusyRetry& retry) : host_(host), retry_(retry) {}
+  void Yield() override {
+    retry_.Begin(BusyAction::Push);
+    host_.Yield();
+  }
+  void Sleep(unsigned milliseconds) override { host_.Sleep(milliseconds); }
+  void OpenForReading(const std::string& name) override { host_.OpenForReading(name); }
+  std::size_t ReadBlock(char* into, std::size_t capacity) override {
+    return host_.ReadBlock(into, capacity);
+  }
+  void CloseFile() override { host_.CloseFile(); }
+  void CloseAllFiles() override { host_.CloseAllFiles(); }
+  void EndProcess(int exit_code) override { host_.EndProcess(exit_code); }
+
+ private:
+  LoopHost& host_;
+  const BusyRetry& retry_;
+};
+
+std::chrono::milliseconds SteadyNow() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// The station's tests shorten the patience through the environment; anything else keeps 10 s.
+BusySchedule ScheduleFromEnvironment() {
+  BusySchedule schedule;
+  if (const char* text = std::getenv("STATION_BUSY_PATIENCE_MS")) {
+    const long ms = std::strtol(text, nullptr, 10);
+    if (ms >= 100 && ms <= 600000) schedule.patience = std::chrono::milliseconds(ms);
+  }
+  return schedule;
+}
 
 }  // namespace
 
@@ -46,20 +100,32 @@ int RunWindowsProgram(HINSTANCE instance, const FormLayout& layout, const char* 
   }
 
   // Everything stays alive while a failure is reported, so that the message box has its owner.
-  EventRelay relay;
+  auto busy_window = std::make_shared<BusyWindow>(name);
+  const BusyRetry retry(
+      ScheduleFromEnvironment(), SteadyNow,
+      [busy_window](std::chrono::milliseconds wait) { busy_window->Wait(wait); },
+      [busy_window](const std::string& text) { return busy_window->AskRetry(text); });
+  EventRelay relay(retry);
   std::unique_ptr<WinForm> form;
   std::unique_ptr<WinLoopHost> host;
-  WinAutomation automation(name);
+  std::unique_ptr<ActionHost> action_host;
+  WinAutomation automation(name, retry);
   std::unique_ptr<RunningProgram> program;
   try {
     form = std::make_unique<WinForm>(layout, relay, instance, 0,
                                      [&name](HWND window, const std::string& message) {
                                        ReportFailureAndExit(window, name, message);
                                      });
+    busy_window->Attach(form->Handle(), &form->Gate());
     host = std::make_unique<WinLoopHost>(*form);
-    program = factory(*form, *host, automation);
+    action_host = std::make_unique<ActionHost>(*host, retry);
+    program = factory(*form, *action_host, automation);
     relay.Attach(&program->Events());
+    retry.Begin(BusyAction::StartUp);
     program->Load();
+  } catch (const BusyCancelled&) {
+    // The operator gave up on a busy logger at start-up: the program did not start.
+    ExitProcess(1);
   } catch (const std::exception& e) {
     ReportFailureAndExit(form ? form->Handle() : nullptr, name, FailureText(e));
   } catch (...) {

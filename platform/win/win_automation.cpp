@@ -53,6 +53,7 @@ ObjectRef WinAutomation::GetActiveObject(const std::string& prog_id) {
         return running.As(&dispatch);
       },
       program, "to be reached as " + quoted);
+  if (IsGoneAnswer(hr)) throw Failure(GoneText(program, "the lookup of " + quoted, hr));
   if (hr == MK_E_UNAVAILABLE) {
     // Windows keeps the objects of programs run as administrator in a table of their own.
     throw Failure("Start the logger, " + start_again +

@@ -1,7 +1,7 @@
 // A logger that is busy with a dialog open turns the programs' calls away for a while. Each
 // program waits it out at start-up, in Get Data and in Set Rig: the call is made again and lands
 // once, the window keeps painting and answering, and a click made meanwhile runs after the
-// handler that waited. A logger busy past the bound ends a clicked Get Data with the message.
+// handler that waited. A logger that refuses call after call has Set Rig ask after 10 s in all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,29 +220,37 @@ INSTANTIATE_TEST_SUITE_P(
                     BusyCase{"OstrelRetryLater", &kOstrel, BusyWay::RetryLater}),
     [](const testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
 
-// The real bound: a clicked Get Data gives up after 10 s of refusals and ends the program with
-// the message; no call ran.
-TEST_F(BusyLoggerTest, BusyPastTheBoundEndsAClickedGetDataWithTheMessage) {
+// The real patience, one for the whole action: a logger that takes each call only after a spell
+// of 3 s makes Set Rig ask after about 10 s in all, though no call of its six waited that long.
+// Retry goes on where Set Rig stood: each call made once.
+TEST_F(BusyLoggerTest, AnActionRefusedCallAfterCallAsksAfterTenSecondsInAll) {
   StartStandin();
   std::unique_ptr<Program> vantic = StartVantic();
   ASSERT_TRUE(vantic->WaitForText(bridge::kReceiveBox, "14074"));
+  vantic->SetText(bridge::kPushedBox, kMarker);
   const std::size_t mark = JournalSize();
-  standin->Busy(BusyWay::CallRejected, 15s);
+  standin->Busy(BusyWay::EveryCall, kSpell);
   const auto start = std::chrono::steady_clock::now();
-  vantic->Click(bridge::kGetDataButton);
+  vantic->Click(bridge::kSetRigButton);
   const auto message = vantic->WaitForMessageBox();
-  ASSERT_TRUE(message.has_value());
+  ASSERT_TRUE(message.has_value()) << "Set Rig was never asked about";
   const double after =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::cout << "busy past the bound: Vantic " << kArch << " reported after " << std::fixed
-            << std::setprecision(1) << after << " s: " << *message << std::endl;
-  EXPECT_EQ(*message,
-            "Finish or close what is open in the logger (a dialog, say), then start Vantic again. "
-            "The logger is busy: it refused the call GetEntry for 10 s. Error 0x80010001");
-  vantic->AnswerMessageBox();
-  EXPECT_EQ(vantic->WaitForExit(), 1u);
-  standin->Busy(BusyWay::CallRejected, 0ms);
-  EXPECT_EQ(JournalSince(mark), std::vector<std::string>{}) << "a refused call ran";
+  const std::vector<std::string> before_the_box = JournalSince(mark);
+  std::cout << "busy call after call: Vantic " << kArch << " asked after " << std::fixed
+            << std::setprecision(1) << after << " s, " << before_the_box.size()
+            << " of Set Rig's 6 calls taken: " << *message << std::endl;
+  const std::string lead =
+      "Finish or close what is open in the logger (a dialog, say), then click Retry. Cancel leaves "
+      "what you clicked undone, and Vantic keeps running. The logger is busy: it has refused "
+      "Vantic's calls for 10 s, the last ";
+  EXPECT_EQ(message->substr(0, lead.size()), lead);
+  EXPECT_LT(before_the_box.size(), kVantic.set_rig.size()) << "the patience was not the action's";
+  standin->Busy(BusyWay::EveryCall, 0ms);
+  vantic->AnswerMessageBox(IDRETRY);
+  ASSERT_TRUE(vantic->WaitForText(bridge::kPushedBox, kVantic.set_rig_shows));
+  EXPECT_EQ(Names(JournalSince(mark)), kVantic.set_rig) << Dump(JournalSince(mark));
+  ExpectAliveAndQuiet(*vantic);
 }
 
 }  // namespace

@@ -56,12 +56,12 @@ struct ProgramCase {
   const char* name;
   bool vantic;
   int reading_box;
-  int quit_button;
+  int quit_button;  // or kCloseBox
 };
 
 const ProgramCase kPrograms[] = {
     {"Vantic", true, bridge::kReadingBox, bridge::kQuitButton},
-    {"Ostrel", false, console::kReadingBox, console::kQuitButton},
+    {"Ostrel", false, console::kReadingBox, kCloseBox},
 };
 
 class LongFileTest : public LongReadingTest {
@@ -123,7 +123,8 @@ TEST_F(LongFileTest, AGibibyteFileAndOneLongerThanAnyReadingKeepMemoryAndChanges
     EXPECT_LT(gibibyte_peak - baseline, kAllowedGrowthMiB);
     EXPECT_LT(endless_peak - baseline, kAllowedGrowthMiB);
 
-    // QUIT in the middle of a long reading: a change there makes the next cycle read it all.
+    // QUIT (Ostrel: the close box) in the middle of a long reading: a change there makes the next
+    // cycle read it all.
     ChangeByte(dir, 100, '3');
     ExpectQuitEnds(*program, c.quit_button);
     program.reset();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace e2e {
 
@@ -32,8 +33,17 @@ bool LongReadingTest::WaitSampling(const drive::Program& program,
 }
 
 void ExpectQuitEnds(drive::Program& program, int quit_button) {
-  program.Click(quit_button);
-  EXPECT_EQ(program.WaitForExit(kLongPatience), 0u);
+  const auto start = std::chrono::steady_clock::now();
+  if (quit_button == kCloseBox) {
+    program.CloseWindow();
+  } else {
+    program.Click(quit_button);
+  }
+  const auto code = program.WaitForExit(kLongPatience);
+  std::printf("in a long reading, %s ended the program after %.2f s\n",
+              quit_button == kCloseBox ? "the close box" : "QUIT",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  EXPECT_EQ(code, 0u);
 }
 
 }  // namespace e2e

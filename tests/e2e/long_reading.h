@@ -23,8 +23,9 @@ inline constexpr double kAllowedGrowthMiB = 16;
 // another process.
 double WorkingSetMiB(DWORD process_id);
 
-// Clicks QUIT, which the program takes at one of its yields, even in the middle of a long
-// reading, and expects it to end with 0.
+// Clicks QUIT (or, for kCloseBox, the window's close box), which the program takes at one of its
+// yields, even in the middle of a long reading, and expects it to end with 0.
+inline constexpr int kCloseBox = 0;
 void ExpectQuitEnds(drive::Program& program, int quit_button);
 
 class LongReadingTest : public StationTest {

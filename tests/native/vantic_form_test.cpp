@@ -112,7 +112,8 @@ TEST(VanticForm, PushedFrequencyShowsWithTheUsersDecimalSeparator) {
   EXPECT_EQ(s.form.Text(bridge::kReadingBox), " 2810055");  // the reading always with its point
 }
 
-TEST(VanticForm, PushRefusedFromAReadingIsPressedAgainUntilTheLoggerAnswers) {
+// The loop makes a failed step of the push again, alone: the steps before it stay done.
+TEST(VanticForm, PushRefusedFromAReadingIsMadeAgainUntilTheLoggerAnswers) {
   Station s({std::string("2810000")});
   int refusals = 2;
   s.logger.on_call = [&](const station_test::RecordedCall& call) {
@@ -122,8 +123,26 @@ TEST(VanticForm, PushRefusedFromAReadingIsPressedAgainUntilTheLoggerAnswers) {
   EXPECT_EQ(s.Pushes(), (std::vector<double>{2304100, 2304100, 2304100}));
   EXPECT_EQ(s.form.Text(bridge::kPushedBox), "2304100");
   EXPECT_EQ(s.form.Text(bridge::kReadingBox), " 2810000");
-  // Every press binds anew: one binding at start-up, three presses.
-  EXPECT_EQ(s.logger.documents.size(), 4u);
+  // One binding at start-up, one for the push: the binding is not made again with the push.
+  EXPECT_EQ(s.logger.documents.size(), 2u);
+}
+
+// A read-back refused after the logger took the push is made again without pushing again.
+TEST(VanticForm, ARefusedReadBackAfterThePushDoesNotPushAgain) {
+  for (const char* read_back : {"getlogfrequency", "getband"}) {
+    SCOPED_TRACE(read_back);
+    Station s({std::string("2810000")});
+    bool pushed = false;
+    int refusals = 2;
+    s.logger.on_call = [&](const station_test::RecordedCall& call) {
+      if (call.name == "SetLogFrequencyEx") pushed = true;
+      if (pushed && call.name == read_back) s.logger.Entry(read_back).fails = refusals-- > 0;
+    };
+    s.Run();
+    EXPECT_EQ(s.Pushes(), (std::vector<double>{2304100}));
+    EXPECT_EQ(refusals, -1) << "the read-back was not refused twice and then taken";
+    EXPECT_EQ(s.form.Text(bridge::kPushedBox), "2304100");
+  }
 }
 
 // Only the change handler's press is retried; a Set Rig that the operator clicks has no retry of

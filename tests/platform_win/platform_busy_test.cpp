@@ -13,6 +13,7 @@
 
 #include "feed/failure.h"
 #include "platform/win/busy_retry.h"
+#include "platform/win/busy_window.h"
 #include "platform/win/dispatch_object.h"
 #include "platform/win/win_form.h"
 #include "platform/win/win_loop_host.h"
@@ -21,6 +22,8 @@
 namespace {
 
 using platform::Arg;
+using platform::win::BusyAction;
+using platform::win::BusyCancelled;
 using platform::win::BusyRetry;
 using platform::win::BusySchedule;
 using platform::win::DispatchObject;
@@ -31,12 +34,21 @@ using namespace platform_test;
 struct FakeTime {
   milliseconds now{5000};
   std::vector<long long> waits;
+  std::vector<long long> asked_at;  // when the operator was asked
+  std::vector<bool> answers;        // Retry (true) or Cancel, in turn; Cancel when they run out
+  std::string asked;                // the last question
   BusyRetry Retry(BusySchedule schedule = {}) {
     return BusyRetry(
         schedule, [this] { return now; },
         [this](milliseconds wait) {
           waits.push_back(wait.count());
           now += wait;
+        },
+        [this](const std::string& question) {
+          asked = question;
+          const std::size_t turn = asked_at.size();
+          asked_at.push_back(now.count());
+          return turn < answers.size() && answers[turn];
         });
   }
 };
@@ -98,6 +110,80 @@ TEST(BusyRetry, TheBoundCountsTheCallsTimeToo) {
   EXPECT_EQ(tries, 6);
 }
 
+// One patience for the whole action: a logger that takes each call only after a spell of refusals
+// shorter than the patience still makes the action ask once the refusals add up to it. Retry
+// gives another patience and goes on with the same call; Cancel stops the action; the loop's push
+// never asks and leaves the retry to its rule.
+TEST(BusyRetry, OnePatiencePerActionThenTheOperatorIsAsked) {
+  struct Case {
+    const char* name;
+    BusyAction action;
+    std::vector<bool> answers;
+    int calls_taken;    // of the five the action makes
+    std::string ended;  // "", "cancelled" or "failure"
+    std::vector<long long> asked_at;
+  };
+  // Each call is refused for its first 3.5 s, then taken; the clock starts at 5 s.
+  const Case cases[] = {
+      // Calls 1 and 2 taken at 8.5 and 12 s; the third still refused as the patience ends.
+      {"a click, Cancel", BusyAction::Click, {}, 2, "cancelled", {15000}},
+      {"a click, Retry", BusyAction::Click, {true}, 5, "", {15000}},
+      {"the start-up, Cancel", BusyAction::StartUp, {}, 2, "cancelled", {15000}},
+      {"the loop's push never asks", BusyAction::Push, {}, 2, "failure", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTime time;
+    time.answers = c.answers;
+    const BusyRetry retry = time.Retry();
+    const BusyRetry::ActionScope scope(retry, c.action);
+    int taken = 0;
+    std::string ended;
+    try {
+      for (int call = 0; call < 5; ++call) {
+        const milliseconds first_try = time.now;
+        const HRESULT hr = retry.RunOrReport(
+            [&] { return time.now - first_try < milliseconds(3500) ? RPC_E_CALL_REJECTED : S_OK; },
+            "Vantic", "the call getband");
+        EXPECT_EQ(hr, S_OK);
+        ++taken;
+      }
+    } catch (const BusyCancelled&) {
+      ended = "cancelled";
+    } catch (const feed::Failure&) {
+      ended = "failure";
+    }
+    EXPECT_EQ(taken, c.calls_taken);
+    EXPECT_EQ(ended, c.ended);
+    EXPECT_EQ(time.asked_at, c.asked_at);
+  }
+}
+
+// A click inside the loop's push has its own patience, and gives the push's back after it.
+TEST(BusyRetry, AnActionInsideAnotherGivesItsPatienceBack) {
+  FakeTime time;
+  const BusyRetry retry = time.Retry();
+  retry.Begin(BusyAction::Push);
+  int refusals = 0;
+  auto refused_twice = [&] { return ++refusals % 3 != 0 ? RPC_E_CALL_REJECTED : S_OK; };
+  EXPECT_EQ(retry.Run(refused_twice), S_OK);  // the push's patience now runs from 5 s
+  {
+    const BusyRetry::ActionScope click(retry, BusyAction::Click);
+    time.now += milliseconds(9000);
+    // Refused for 2 s, past the end of the push's patience.
+    const milliseconds start = time.now;
+    EXPECT_EQ(retry.Run([&] {
+      return time.now - start < milliseconds(2000) ? RPC_E_CALL_REJECTED : S_OK;
+    }),
+              S_OK)
+        << "the click's own patience began at its refusal";
+  }
+  EXPECT_THROW(retry.RunOrReport([] { return RPC_E_CALL_REJECTED; }, "Vantic", "the call getband"),
+               feed::Failure)
+      << "back in the push, its patience had run out, and a push never asks";
+  EXPECT_TRUE(time.asked_at.empty());
+}
+
 // Lives on the test's stack; answers busy for the first `busy_names` lookups and `busy_invokes`
 // calls, each with the code given.
 class BusyDispatch : public IDispatch {
@@ -141,6 +227,8 @@ std::string FailureOf(DispatchObject& object, double& frequency) {
     object.Call("getband", args);
   } catch (const feed::Failure& failure) {
     return failure.what();
+  } catch (const BusyCancelled&) {
+    return "(cancelled)";
   }
   return "(no failure)";
 }
@@ -171,32 +259,48 @@ TEST(BusyLogger, ARefusedLookupOrCallIsMadeAgainAndRunsOnce) {
   }
 }
 
-TEST(BusyLogger, PastTheBoundTheOperatorIsToldTheLoggerIsBusy) {
+// Past the patience a click asks the operator, in words that lead with what to do; the loop's push
+// gives its retry rule the failure that says the logger is busy.
+TEST(BusyLogger, PastThePatienceTheOperatorIsToldTheLoggerIsBusy) {
   struct Case {
     const char* name;
     HRESULT code;
     bool in_lookup;
-    std::string expected;
+    std::string code_text;
   };
-  const std::string advice =
+  const Case cases[] = {
+      {"lookup rejected", RPC_E_CALL_REJECTED, true, "Error 0x80010001"},
+      {"call rejected", RPC_E_CALL_REJECTED, false, "Error 0x80010001"},
+      {"call retry later", RPC_E_SERVERCALL_RETRYLATER, false, "Error 0x8001010A"},
+  };
+  const std::string question =
+      "Finish or close what is open in the logger (a dialog, say), then click Retry. Cancel leaves "
+      "what you clicked undone, and Vantic keeps running. The logger is busy: it has refused "
+      "Vantic's calls for 300 ms, the last the call getband. ";
+  const std::string failure =
       "Finish or close what is open in the logger (a dialog, say), then start Vantic again. The "
       "logger is busy: it refused the call getband for 300 ms. ";
-  const Case cases[] = {
-      {"lookup rejected", RPC_E_CALL_REJECTED, true, advice + "Error 0x80010001"},
-      {"call rejected", RPC_E_CALL_REJECTED, false, advice + "Error 0x80010001"},
-      {"call retry later", RPC_E_SERVERCALL_RETRYLATER, false, advice + "Error 0x8001010A"},
-  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeTime time;
-    BusyDispatch logger;
-    logger.code = c.code;
-    (c.in_lookup ? logger.busy_names : logger.busy_invokes) = 1000;
-    DispatchObject object(Microsoft::WRL::ComPtr<IDispatch>(&logger), ShortPatience(time));
-    double frequency = 14000;
-    EXPECT_EQ(FailureOf(object, frequency), c.expected);
-    EXPECT_EQ(logger.runs, 0);
-    EXPECT_EQ(time.waits, (std::vector<long long>{100, 200})) << "300 ms from the first refusal";
+    for (BusyAction action : {BusyAction::Click, BusyAction::Push}) {
+      SCOPED_TRACE(std::string(c.name) + (action == BusyAction::Click ? ", click" : ", push"));
+      FakeTime time;
+      BusyDispatch logger;
+      logger.code = c.code;
+      (c.in_lookup ? logger.busy_names : logger.busy_invokes) = 1000;
+      auto patience = ShortPatience(time);
+      const BusyRetry::ActionScope scope(patience->retry, action);
+      DispatchObject object(Microsoft::WRL::ComPtr<IDispatch>(&logger), patience);
+      double frequency = 14000;
+      if (action == BusyAction::Click) {
+        EXPECT_EQ(FailureOf(object, frequency), "(cancelled)");
+        EXPECT_EQ(time.asked, question + c.code_text);
+      } else {
+        EXPECT_EQ(FailureOf(object, frequency), failure + c.code_text);
+        EXPECT_EQ(time.asked, "");
+      }
+      EXPECT_EQ(logger.runs, 0);
+      EXPECT_EQ(time.waits, (std::vector<long long>{100, 200})) << "300 ms from the first refusal";
+    }
   }
 }
 
@@ -215,7 +319,9 @@ TEST(BusyLogger, AnObjectFromACallIsAsPatient) {
     }
   } document;
   document.entry = &entry;
-  DispatchObject object(Microsoft::WRL::ComPtr<IDispatch>(&document), ShortPatience(time));
+  auto patience = ShortPatience(time);
+  patience->retry.Begin(BusyAction::Push);
+  DispatchObject object(Microsoft::WRL::ComPtr<IDispatch>(&document), patience);
   std::vector<Arg> none;
   platform::ObjectRef got = object.Call("GetEntry", none).object;
   ASSERT_TRUE(got);
@@ -251,6 +357,41 @@ TEST(BusyLogger, TheWaitPaintsAndAClickWaitsItsTurn) {
   EXPECT_TRUE(painted_during_wait) << "the window was not repainted during the wait";
   EXPECT_EQ(events.log,
             (std::vector<std::string>{"begin click 13", "waited", "end click 13", "click 15"}));
+}
+
+// The window's own wait: the dialog keys work (Tab moves the focus), an ordinary click is held
+// for the next yield, and QUIT or the close box run at once, inside the handler that waits.
+TEST(BusyLogger, TheWindowsWaitTakesKeysAndEndsOnQuit) {
+  RecordingEvents events;
+  events.ends_program = kStop;
+  platform::win::WinForm form(TestLayout(), events, GetModuleHandleW(nullptr), 96);
+  platform::win::WinLoopHost host(form);
+  platform::win::BusyWindow busy("Vantic");
+  busy.Attach(form.Handle(), &form.Gate());
+  form.Show();
+  HWND window = form.Handle();
+  SetFocus(GetNextDlgTabItem(window, nullptr, FALSE));
+  HWND focus_before_tab = nullptr;
+  HWND focus_after_tab = nullptr;
+  events.on_click[kGo] = [&] {
+    if (focus_before_tab != nullptr) return;  // the held click, run again in the next yield
+    focus_before_tab = GetFocus();
+    PostClick(window, kGo);  // held: no handler inside another
+    PostMessageW(focus_before_tab, WM_KEYDOWN, VK_TAB, 0);
+    PostClick(window, kStop);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    busy.Wait(milliseconds(200));
+    focus_after_tab = GetFocus();
+    events.log.push_back("waited");
+  };
+  PostClick(window, kGo);
+  host.Yield();
+  ASSERT_NE(focus_before_tab, nullptr);
+  EXPECT_EQ(focus_after_tab, GetNextDlgTabItem(window, focus_before_tab, FALSE))
+      << "Tab did not move";
+  EXPECT_EQ(events.log,
+            (std::vector<std::string>{"begin click 13", "click 15", "close", "waited",
+                                      "end click 13", "begin click 13", "end click 13"}));
 }
 
 }  // namespace

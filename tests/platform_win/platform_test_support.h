@@ -99,7 +99,9 @@ class RecordingEvents : public platform::FormEvents {
   std::vector<std::string> log;
   std::map<int, std::function<void()>> on_click;
   std::function<void()> on_close;
+  int ends_program = 0;  // the control that ends the program, as QUIT does; 0 for none
 
+  bool EndsProgram(int control_id) const override { return control_id == ends_program; }
   void OnClick(int control_id) override {
     Run("click " + std::to_string(control_id),
         on_click.count(control_id) != 0 ? on_click[control_id] : nullptr);

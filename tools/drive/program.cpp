@@ -140,9 +140,9 @@ std::optional<std::string> Program::WaitForMessageBox(std::chrono::milliseconds 
   return text;
 }
 
-void Program::AnswerMessageBox() {
+void Program::AnswerMessageBox(int button) {
   HWND box = FindMessageBox();
-  if (box) PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  if (box) PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
 }
 
 bool Program::Running() const {

@@ -47,7 +47,8 @@ class Program {
 
   // The text of a message box the program shows, once one is there.
   std::optional<std::string> WaitForMessageBox(std::chrono::milliseconds deadline = kPatience);
-  void AnswerMessageBox();
+  // Presses the box's button: IDOK, or IDRETRY or IDCANCEL of a Retry and Cancel box.
+  void AnswerMessageBox(int button = IDOK);
 
   bool Running() const;
   // The exit code, once the process has ended within the deadline.

@@ -78,6 +78,7 @@ const wchar_t* BusyWayName(BusyWay way) {
     case BusyWay::Filter: return L"filter";
     case BusyWay::CallRejected: return L"0x80010001";
     case BusyWay::RetryLater: return L"0x8001010A";
+    case BusyWay::EveryCall: return L"every-call";
   }
   return L"?";
 }

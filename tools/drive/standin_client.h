@@ -18,8 +18,9 @@
 namespace drive {
 
 // How the stand-in plays a logger with a dialog open: its message filter rejects every incoming
-// call, or its logger methods answer RPC_E_CALL_REJECTED or RPC_E_SERVERCALL_RETRYLATER.
-enum class BusyWay { Filter, CallRejected, RetryLater };
+// call, or its logger methods answer RPC_E_CALL_REJECTED or RPC_E_SERVERCALL_RETRYLATER; or, as
+// EveryCall, they answer RPC_E_CALL_REJECTED for the spell after each call they take.
+enum class BusyWay { Filter, CallRejected, RetryLater, EveryCall };
 const wchar_t* BusyWayName(BusyWay way);
 
 class StandinClient {

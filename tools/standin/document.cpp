@@ -150,6 +150,8 @@ HRESULT Document::Control(DISPID id, const DispArgs& args, VARIANT* result, EXCE
         mode = BusyMode::CallRejected;
       } else if (SameName(how, L"0x8001010A")) {
         mode = BusyMode::RetryLater;
+      } else if (SameName(how, L"every-call")) {
+        mode = BusyMode::EveryCall;
       } else {
         return FillException(excep, L"No busy mode named " + how, E_INVALIDARG);
       }

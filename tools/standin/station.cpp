@@ -34,6 +34,7 @@ void Station::SetWriteBack(Method m, long argIndex, const VARIANT& value) {
 void Station::SetBusy(BusyMode mode, DWORD ms) {
   busyMode_ = mode;
   busyUntil_ = ms ? GetTickCount64() + ms : 0;
+  spellMs_ = ms;
 }
 
 bool Station::BusyNow(BusyMode mode) const {
@@ -49,11 +50,11 @@ bool Station::TakeFilterRefusal() {
 HRESULT Station::RunCall(Method method, const std::wstring& sentName, const DispArgs& args,
                          VARIANT* result, EXCEPINFO* excep, UINT* argErr, const Body& body) {
   // A busy logger turns the call away before it looks at it.
-  for (BusyMode mode : {BusyMode::CallRejected, BusyMode::RetryLater}) {
+  for (BusyMode mode : {BusyMode::CallRejected, BusyMode::RetryLater, BusyMode::EveryCall}) {
     if (BusyNow(mode)) {
       ++state.refusals;
       Changed();
-      return mode == BusyMode::CallRejected ? RPC_E_CALL_REJECTED : RPC_E_SERVERCALL_RETRYLATER;
+      return mode == BusyMode::RetryLater ? RPC_E_SERVERCALL_RETRYLATER : RPC_E_CALL_REJECTED;
     }
   }
 
@@ -93,6 +94,7 @@ HRESULT Station::RunCall(Method method, const std::wstring& sentName, const Disp
   }
 
   journal.Add(line);
+  if (busyMode_ == BusyMode::EveryCall && spellMs_) busyUntil_ = GetTickCount64() + spellMs_;
   Changed();
   return hr;
 }

@@ -28,8 +28,10 @@ struct LoggerState {
 };
 
 // How the stand-in is busy, as a logger with a dialog open is: its message filter rejects every
-// incoming call, or its logger methods answer one of the two busy codes from Invoke.
-enum class BusyMode { Filter, CallRejected, RetryLater };
+// incoming call, or its logger methods answer one of the two busy codes from Invoke. EveryCall
+// is a logger whose dialog opens again after each call it answers: RPC_E_CALL_REJECTED for the
+// spell, then one call taken, then a new spell.
+enum class BusyMode { Filter, CallRejected, RetryLater, EveryCall };
 
 class Station {
  public:
@@ -71,6 +73,7 @@ class Station {
   std::array<Script, kMethodCount> scripts_{};
   BusyMode busyMode_ = BusyMode::Filter;
   ULONGLONG busyUntil_ = 0;  // GetTickCount64 at the end of the spell
+  DWORD spellMs_ = 0;        // EveryCall's spell
 };
 
 }  // namespace standin

@@ -1,0 +1,35 @@
+#pragma once
+// The window's side of a busy wait. While the program waits for a busy logger the window repaints,
+// its keys work as when idle (Tab, Shift+Tab, Space), and QUIT or the close box ends the program
+// at once; every other click is held by the handler gate and runs in the loop's next yield, so
+// no handler runs inside another. After a patience it asks the operator Retry or Cancel.
+#include "platform/win/windows_api.h"
+
+#include <chrono>
+#include <string>
+
+#include "platform/win/handler_gate.h"
+
+namespace platform::win {
+
+class BusyWindow {
+ public:
+  explicit BusyWindow(std::string program) : program_(std::move(program)) {}
+
+  // Until then the waits only repaint, as before the window exists.
+  void Attach(HWND window, HandlerGate* gate) {
+    window_ = window;
+    gate_ = gate;
+  }
+
+  void Wait(std::chrono::milliseconds wait);
+  // A Retry and Cancel box owned by the window; true for Retry.
+  bool AskRetry(const std::string& text);
+
+ private:
+  std::string program_;
+  HWND window_ = nullptr;
+  HandlerGate* gate_ = nullptr;
+};
+
+}  // namespace platform::win
