@@ -3,6 +3,7 @@
 // and the programs under test started in that folder.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,8 +45,8 @@ struct MissingLogger {
 std::string MissingLoggerMessage(const std::string& program, bool installed);
 std::vector<MissingLogger> MissingLoggers(const std::string& program);
 
-// Removes the logger's registration (the ProgID key, in the registry view this build's programs
-// see) while it lives, and puts back what was there.
+// Removes the logger's registration (the ProgID key, in both registry views) while it lives, and
+// puts back what was there.
 class ScopedLoggerUnregistered {
  public:
   ScopedLoggerUnregistered();
@@ -54,7 +55,10 @@ class ScopedLoggerUnregistered {
   ScopedLoggerUnregistered& operator=(const ScopedLoggerUnregistered&) = delete;
 
  private:
-  std::optional<std::wstring> name_, clsid_;
+  struct Saved {
+    std::optional<std::wstring> name, clsid;
+  };
+  std::array<Saved, 2> saved_;  // the 64-bit view's, then the 32-bit view's
 };
 
 class StationTest : public ::testing::Test {
