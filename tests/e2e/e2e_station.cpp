@@ -32,10 +32,10 @@ void StationTest::TearDown() {
   unregistered.reset();
 }
 
-void StationTest::MakeLoggerMissing(const MissingLogger& missing) {
+void StationTest::MakeLoggerMissing(bool installed) {
   StopStandin();
   unregistered.reset();
-  if (missing.installed) {
+  if (installed) {
     StartStandin();  // the stand-in registers itself as it starts; the entry stays after it quits
     StopStandin();
   } else {
@@ -55,11 +55,6 @@ std::string MissingLoggerMessage(const std::string& program, bool installed) {
          "the running object table. The logger and " +
          program +
          " must run at the same level, both as administrator or neither. Error 0x800401E3";
-}
-
-std::vector<MissingLogger> MissingLoggers(const std::string& program) {
-  return {{"not installed", false, MissingLoggerMessage(program, false)},
-          {"installed, not running", true, MissingLoggerMessage(program, true)}};
 }
 
 StandinClient& StationTest::StartStandin(const std::wstring& args) {
