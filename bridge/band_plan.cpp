@@ -1,28 +1,45 @@
 #include "bridge/band_plan.h"
 
+#include <iterator>
+
 namespace bridge {
 
+namespace {
+
+// The local oscillator of each band index from 0 up, kHz. Band 0, like every band past the end
+// of the plan, takes the floor.
+constexpr double kPlanKHz[] = {
+    kOscillatorFloorKHz,  // band 0
+    116'000,              // 1
+    194'000,              // 2
+    404'000,              // 3
+    875'000,              // 4
+    1'268'000,            // 5
+    2'276'000,            // 6
+    3'428'000,            // 7
+    5'732'000,            // 8
+    10'340'000,           // 9
+    24'164'000,           // 10
+};
+
+// The transverter's IF window: a reading below the lowest IF stands for the usual one.
+constexpr double kLowestIntermediateKHz = 27'000;
+constexpr double kUsualIntermediateKHz = 28'100;
+
+// A reading is in 10 Hz units.
+constexpr double kReadingUnitsPerKHz = 100;
+
+}  // namespace
+
 std::optional<double> LocalOscillatorKHz(std::int16_t band) {
-  switch (band) {
-    case 1: return 116000;
-    case 2: return 194000;
-    case 3: return 404000;
-    case 4: return 875000;
-    case 5: return 1268000;
-    case 6: return 2276.0 * 1000;
-    case 7: return 3428.0 * 1000;
-    case 8: return 5732.0 * 1000;
-    case 9: return 10340.0 * 1000;
-    case 10: return 24164.0 * 1000;
-    default: break;
-  }
   if (band < 0) return std::nullopt;
-  return 22000;  // band 0, and 11 and above
+  if (static_cast<std::size_t>(band) < std::size(kPlanKHz)) return kPlanKHz[band];
+  return kOscillatorFloorKHz;
 }
 
 double IntermediateKHz(double reading) {
-  double khz = reading / 100;
-  return khz < 27000 ? 28100 : khz;
+  const double khz = reading / kReadingUnitsPerKHz;
+  return khz < kLowestIntermediateKHz ? kUsualIntermediateKHz : khz;
 }
 
 }  // namespace bridge

@@ -8,8 +8,7 @@ namespace bridge {
 
 VanticForm::VanticForm(platform::Form& form, platform::LoopHost& host,
                        platform::Automation& automation)
-    : StationWindow(feed::LinkDialect::Vantic, {kQuitButton, kGetDataButton}, form, host,
-                    automation) {}
+    : StationWindow(feed::kVanticDialect, {kQuitButton, kGetDataButton}, form, host, automation) {}
 
 void VanticForm::OnButton(int control_id) {
   if (control_id == kSetRigButton) SetRig();

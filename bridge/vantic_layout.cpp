@@ -1,17 +1,15 @@
 #include "bridge/vantic_layout.h"
 
+#include "feed/station_fonts.h"
+
 namespace bridge {
 
+using feed::kCaptionFont;
+using feed::kDisplayFont;
+using feed::kLabelFont;
+using feed::kWindowFont;
 using platform::Align;
 using platform::ControlKind;
-using platform::FontSpec;
-
-namespace {
-constexpr FontSpec kDisplay{"MS Sans Serif", 18, true};
-constexpr FontSpec kCaption{"MS Sans Serif", 9.75, true};
-constexpr FontSpec kLabel{"MS Sans Serif", 12, true};
-constexpr FontSpec kDefault{};
-}  // namespace
 
 const platform::FormLayout& VanticLayout() {
   // Listed in tab order; the labels take no focus and come last.
@@ -22,27 +20,27 @@ const platform::FormLayout& VanticLayout() {
       3060,
       {
           {"Text1", kReadingBox, ControlKind::TextBox, "", 1200, 720, 2775, 615, Align::Center,
-           kDisplay, false},
+           kDisplayFont, false},
           {"Command1", kQuitButton, ControlKind::Button, "QUIT", 3240, 0, 735, 735, Align::Center,
-           kDefault, false},
+           kWindowFont, false},
           {"Text2", kPushedBox, ControlKind::TextBox, "", 1200, 1440, 2775, 615, Align::Center,
-           kDisplay, false},
+           kDisplayFont, false},
           {"Command3", kGetDataButton, ControlKind::Button, "Get Data", 1800, 0, 735, 735,
-           Align::Center, kDefault, false},
-          {"Text4", kBandBox, ControlKind::TextBox, "", 840, 0, 975, 735, Align::Center, kDisplay,
-           false},
+           Align::Center, kWindowFont, false},
+          {"Text4", kBandBox, ControlKind::TextBox, "", 840, 0, 975, 735, Align::Center,
+           kDisplayFont, false},
           {"Text5", kReceiveBox, ControlKind::TextBox, "", 1200, 2160, 2775, 735, Align::Center,
-           kDisplay, false},
+           kDisplayFont, false},
           {"Command4", kSetRigButton, ControlKind::Button, "Set Rig", 2520, 0, 735, 735,
-           Align::Center, kDefault, false},
+           Align::Center, kWindowFont, false},
           {"Text9", kFreqCaptionBox, ControlKind::TextBox, "Freq", 240, 2400, 615, 375,
-           Align::Center, kCaption, true, "Text5"},
+           Align::Center, kCaptionFont, true, "Text5"},
           {"Text11", kBandCaptionBox, ControlKind::TextBox, "Band", 120, 120, 735, 375,
-           Align::Center, kCaption, true, "Text4"},
-          {"Label1", kInLabel, ControlKind::Label, "In", 360, 840, 495, 375, Align::Center, kLabel,
-           false, "Text1"},
+           Align::Center, kCaptionFont, true, "Text4"},
+          {"Label1", kInLabel, ControlKind::Label, "In", 360, 840, 495, 375, Align::Center,
+           kLabelFont, false, "Text1"},
           {"Label2", kOutLabel, ControlKind::Label, "Out", 240, 1560, 615, 375, Align::Center,
-           kLabel, false, "Text2"},
+           kLabelFont, false, "Text2"},
       }};
   // clang-format on
   return layout;

@@ -11,8 +11,7 @@ namespace console {
 
 OstrelForm::OstrelForm(platform::Form& form, platform::LoopHost& host,
                        platform::Automation& automation)
-    : StationWindow(feed::LinkDialect::Ostrel, {kQuitButton, kGetDataButton}, form, host,
-                    automation) {}
+    : StationWindow(feed::kOstrelDialect, {kQuitButton, kGetDataButton}, form, host, automation) {}
 
 void OstrelForm::OnButton(int control_id) {
   if (control_id == kReSendButton) ReSend();

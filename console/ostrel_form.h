@@ -20,7 +20,8 @@ class OstrelForm : public feed::StationWindow {
   void ReSend();
 
   // The window's own state.
-  std::optional<std::int32_t> freqlon;  // none when the reading does not fit 32 bits
+  // `freqflo` rounded to 32 bits, 10 Hz units; none when the reading does not fit.
+  std::optional<std::int32_t> freqlon;
   BcdFrame frame;
 
  private:

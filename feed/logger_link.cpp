@@ -13,13 +13,11 @@ using platform::Arg;
 void LoggerLink::BindLogger() {
   objects_.document = automation_.GetActiveObject(kLoggerProgId);
 
+  const char* name = dialect_.entry_call;
   std::vector<Arg> args;
-  const char* name = nullptr;
-  if (dialect_ == LinkDialect::Vantic) {
-    name = "GetEntry";
+  if (dialect_.radio_selects_entry) {
     args.push_back(Arg::Int16Ref(exchange_.radio));
   } else {
-    name = "getentry";
     args.push_back(Arg::EmptyRef());  // the handler's own, dropped after the call
   }
   platform::CallResult result = objects_.document->Call(name, args);
@@ -66,7 +64,7 @@ void LoggerLink::PushLogFrequency(double& freqflo3) {
 
 void LoggerLink::RefreshFromLogger() {
   ReadLogFrequency();
-  if (dialect_ == LinkDialect::Ostrel) ReadBearing();
+  if (dialect_.refresh_reads_bearing) ReadBearing();
   ReadBand();
 }
 

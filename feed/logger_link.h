@@ -9,31 +9,36 @@ namespace feed {
 
 inline constexpr const char* kLoggerProgId = "writelog.document";
 
-// The two programs speak the same calls with small differences of spelling and order.
-enum class LinkDialect {
-  Vantic,  // "GetEntry" with `radio` by reference; refresh reads frequency, band
-  Ostrel,  // "getentry" with an empty value by reference; refresh reads frequency, bearing, band
+// What the two programs say differently to the logger; every other call they make alike.
+struct LinkDialect {
+  const char* entry_call;      // the document's call that hands out the entry object
+  bool radio_selects_entry;    // its selector: `radio` by reference, else an empty value
+  bool refresh_reads_bearing;  // the refresh reads the bearing between frequency and band
 };
 
+inline constexpr LinkDialect kVanticDialect{"GetEntry", true, false};
+inline constexpr LinkDialect kOstrelDialect{"getentry", false, true};
+
+// The bound logger objects, the window's `x` and `y`.
 struct LoggerObjects {
-  platform::ObjectRef document;  // Vantic's `x`
-  platform::ObjectRef entry;     // Vantic's `y`
+  platform::ObjectRef document;  // `x`: the logger's document object
+  platform::ObjectRef entry;     // `y`: the entry object its GetEntry hands out
 };
 
-// The window's variables that cross to and from the logger.
+// The window's variables that cross to and from the logger. getlogfrequency fills the first four.
 struct LoggerExchange {
-  std::int16_t mode = 0;
-  double rx = 0;
-  double Tx = 0;
-  std::int16_t split = 0;
-  std::int16_t band = 0;
-  std::int16_t bearing = 0;  // Ostrel
-  std::int16_t radio = 0;    // Vantic: the selector passed to GetEntry
+  std::int16_t mode = 0;     // read, never used
+  double rx = 0;             // the receive frequency, in the logger's unit (kHz); shown in Text5
+  double Tx = 0;             // the transmit frequency; read, never shown
+  std::int16_t split = 0;    // read, never used
+  std::int16_t band = 0;     // the band index (getband); shown in Text4, Vantic's band plan key
+  std::int16_t bearing = 0;  // Ostrel: the antenna azimuth in degrees (getantennaazimuth), Text3
+  std::int16_t radio = 0;    // Vantic: the selector passed to GetEntry by reference, 1
 };
 
 class LoggerLink {
  public:
-  LoggerLink(LinkDialect dialect, platform::Automation& automation, LoggerObjects& objects,
+  LoggerLink(const LinkDialect& dialect, platform::Automation& automation, LoggerObjects& objects,
              LoggerExchange& exchange)
       : dialect_(dialect), automation_(automation), objects_(objects), exchange_(exchange) {}
 

@@ -21,7 +21,7 @@ void PollLoop::RunCycle() {
   rule_.Run([&] { same = SameAsLastChange(); });
   if (same) return;
   rule_.Run([&] { KeepAsLastChange(); });
-  rule_.Run([&] { state_.freq.assign(state_.freqold, 0, 8); });
+  rule_.Run([&] { state_.freq.assign(state_.freqold, 0, kCutLength); });
   rule_.Run([&] { ParseReading(); });
   handler_.OnChange(rule_);
 }

@@ -13,6 +13,8 @@
 namespace feed {
 
 inline constexpr const char* kFrequencyFile = "ft1000file";
+// The cut: after a change `freq` keeps this many characters of the reading, and they are parsed.
+inline constexpr std::size_t kCutLength = 8;
 // The most the loop asks of the file at once.
 inline constexpr std::size_t kReadBlockSize = 64 * 1024;
 
@@ -31,7 +33,8 @@ struct ReadLimits {
 
 // The window-level variables the loop works on.
 struct FeedState {
-  std::string freq;     // empty while the file is read; after a change, the new text's first 8
+  std::string freq;     // empty while the file is read; after a change, the new text's first
+                        // kCutLength characters
   std::string freqold;  // the text of the last reading that counted as a change; of a longer
                         // one, its first ReadLimits::exact characters
   double freqflo = 0;   // the value parsed at the last change, in 10 Hz units

@@ -24,7 +24,7 @@ class StationWindow : public platform::FormEvents, public ChangeHandler {
 
   // The window's state that both programs keep.
   FeedState poll;
-  LoggerObjects objects;  // Vantic's x and y
+  LoggerObjects objects;  // `x` and `y`, the bound logger objects
   LoggerExchange exchange;
 
  protected:
@@ -34,7 +34,7 @@ class StationWindow : public platform::FormEvents, public ChangeHandler {
     int get_data;
   };
 
-  StationWindow(LinkDialect dialect, SharedButtons buttons, platform::Form& form,
+  StationWindow(const LinkDialect& dialect, SharedButtons buttons, platform::Form& form,
                 platform::LoopHost& host, platform::Automation& automation)
       : buttons_(buttons),
         form_(form),

@@ -11,7 +11,8 @@ class LoopHost {
 
   // Processes the pending window events (button clicks run here), then returns.
   virtual void Yield() = 0;
-  // Always called with 250.
+  // Blocks the thread for that long, processing no events. The poll loop sleeps its cycle's pause
+  // here (250 ms, feed::kCycleSleepMs), once a cycle and in every retry wait.
   virtual void Sleep(unsigned milliseconds) = 0;
 
   // The frequency file: at most one is open at a time, read sequentially.

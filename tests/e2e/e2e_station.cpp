@@ -1,5 +1,8 @@
 #include "e2e_station.h"
 
+#include <cstddef>
+#include <iterator>
+
 #include "tools/drive/wine_path.h"
 
 namespace e2e {
@@ -29,10 +32,10 @@ void StationTest::TearDown() {
   unregistered.reset();
 }
 
-void StationTest::MakeLoggerMissing(const MissingLogger& missing) {
+void StationTest::MakeLoggerMissing(bool installed) {
   StopStandin();
   unregistered.reset();
-  if (missing.installed) {
+  if (installed) {
     StartStandin();  // the stand-in registers itself as it starts; the entry stays after it quits
     StopStandin();
   } else {
@@ -52,11 +55,6 @@ std::string MissingLoggerMessage(const std::string& program, bool installed) {
          "the running object table. The logger and " +
          program +
          " must run at the same level, both as administrator or neither. Error 0x800401E3";
-}
-
-std::vector<MissingLogger> MissingLoggers(const std::string& program) {
-  return {{"not installed", false, MissingLoggerMessage(program, false)},
-          {"installed, not running", true, MissingLoggerMessage(program, true)}};
 }
 
 StandinClient& StationTest::StartStandin(const std::wstring& args) {
@@ -153,35 +151,64 @@ ScopedUserSetting::~ScopedUserSetting() {
 
 namespace {
 
+const wchar_t kClassesKey[] = L"Software\\Classes";
+const wchar_t kLoggerName[] = L"writelog.document";
 const wchar_t kLoggerKey[] = L"Software\\Classes\\writelog.document";
 const wchar_t kLoggerClsidKey[] = L"Software\\Classes\\writelog.document\\CLSID";
+// The stand-in registers itself in both registry views, and a stand-in of the other architecture
+// (the cross-architecture tests start one) writes them as its own build sees them: a logger is
+// missing only when neither view has it.
+const REGSAM kViews[] = {KEY_WOW64_64KEY, KEY_WOW64_32KEY};
 
-std::optional<std::wstring> DefaultValue(const wchar_t* key) {
-  wchar_t text[256];
-  DWORD size = sizeof text;
-  if (RegGetValueW(HKEY_LOCAL_MACHINE, key, nullptr, RRF_RT_REG_SZ, nullptr, text, &size) !=
-      ERROR_SUCCESS) {
+std::optional<std::wstring> DefaultValue(const wchar_t* key, REGSAM view) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE | view, &opened) != ERROR_SUCCESS)
     return std::nullopt;
-  }
+  wchar_t text[256] = {};
+  DWORD size = sizeof text - sizeof(wchar_t), type = 0;
+  const LSTATUS rc =
+      RegQueryValueExW(opened, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(opened);
+  if (rc != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
   return std::wstring(text);
 }
 
-void SetDefaultValue(const wchar_t* key, const std::optional<std::wstring>& text) {
+void SetDefaultValue(const wchar_t* key, REGSAM view, const std::optional<std::wstring>& text) {
   if (!text) return;
-  RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, nullptr, REG_SZ, text->c_str(),
-                  static_cast<DWORD>((text->size() + 1) * sizeof(wchar_t)));
+  HKEY created = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_SET_VALUE | view, nullptr, &created, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  RegSetValueExW(created, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text->c_str()),
+                 static_cast<DWORD>((text->size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(created);
+}
+
+void DeleteLoggerKey(REGSAM view) {
+  HKEY classes = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kClassesKey, 0, KEY_ALL_ACCESS | view, &classes) !=
+      ERROR_SUCCESS) {
+    return;
+  }
+  RegDeleteTreeW(classes, kLoggerName);
+  RegCloseKey(classes);
 }
 
 }  // namespace
 
-ScopedLoggerUnregistered::ScopedLoggerUnregistered()
-    : name_(DefaultValue(kLoggerKey)), clsid_(DefaultValue(kLoggerClsidKey)) {
-  RegDeleteTreeW(HKEY_LOCAL_MACHINE, kLoggerKey);
+ScopedLoggerUnregistered::ScopedLoggerUnregistered() {
+  for (std::size_t i = 0; i < std::size(kViews); ++i) {
+    saved_[i] = {DefaultValue(kLoggerKey, kViews[i]), DefaultValue(kLoggerClsidKey, kViews[i])};
+  }
+  for (REGSAM view : kViews) DeleteLoggerKey(view);
 }
 
 ScopedLoggerUnregistered::~ScopedLoggerUnregistered() {
-  SetDefaultValue(kLoggerKey, name_);
-  SetDefaultValue(kLoggerClsidKey, clsid_);
+  for (std::size_t i = 0; i < std::size(kViews); ++i) {
+    SetDefaultValue(kLoggerKey, kViews[i], saved_[i].name);
+    SetDefaultValue(kLoggerClsidKey, kViews[i], saved_[i].clsid);
+  }
 }
 
 }  // namespace e2e

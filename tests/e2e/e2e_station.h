@@ -3,6 +3,7 @@
 // and the programs under test started in that folder.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,18 +35,13 @@ std::wstring StandinExe();
 std::wstring VanticExe();
 std::wstring OstrelExe();
 
-// The two ways a station can be without its logger, and the whole report a program then shows.
-// Wine has no text of its own for either code, so each report ends with the code alone.
-struct MissingLogger {
-  const char* name;
-  bool installed;  // registered as "writelog.document", but not running
-  std::string message;
-};
+// The whole report a program shows for a station without its logger: not installed, or installed
+// (registered as "writelog.document") but not running. Wine has no text of its own for either
+// code, so each report ends with the code alone.
 std::string MissingLoggerMessage(const std::string& program, bool installed);
-std::vector<MissingLogger> MissingLoggers(const std::string& program);
 
-// Removes the logger's registration (the ProgID key, in the registry view this build's programs
-// see) while it lives, and puts back what was there.
+// Removes the logger's registration (the ProgID key, in both registry views) while it lives, and
+// puts back what was there.
 class ScopedLoggerUnregistered {
  public:
   ScopedLoggerUnregistered();
@@ -54,7 +50,10 @@ class ScopedLoggerUnregistered {
   ScopedLoggerUnregistered& operator=(const ScopedLoggerUnregistered&) = delete;
 
  private:
-  std::optional<std::wstring> name_, clsid_;
+  struct Saved {
+    std::optional<std::wstring> name, clsid;
+  };
+  std::array<Saved, 2> saved_;  // the 64-bit view's, then the 32-bit view's
 };
 
 class StationTest : public ::testing::Test {
@@ -62,7 +61,7 @@ class StationTest : public ::testing::Test {
   void TearDown() override;
 
   // Leaves the station with no logger running, its registration kept or removed.
-  void MakeLoggerMissing(const MissingLogger& missing);
+  void MakeLoggerMissing(bool installed);
 
   StandinClient& StartStandin(const std::wstring& args = L"--band 6 --rx 14074");
   void StopStandin();

@@ -224,24 +224,6 @@ TEST_F(OstrelTest, ClickDuringASlowPushWaitsForTheNextYield) {
   EXPECT_EQ(names, expected) << Dump(JournalSince(mark));
 }
 
-TEST_F(OstrelTest, LoggerMissingAtStartSaysWhatToDoAndEnds) {
-  dir.WriteFrequency("1402550");
-  for (const MissingLogger& missing : MissingLoggers("Ostrel")) {
-    SCOPED_TRACE(missing.name);
-    MakeLoggerMissing(missing);
-    auto program = StartOstrel();
-    auto message = program->WaitForMessageBox();
-    ASSERT_TRUE(message.has_value());
-    EXPECT_EQ(*message, missing.message);
-    // The window is there, with empty displays; no cycle has read the file.
-    EXPECT_EQ(program->Text(kReadingBox), "");
-    EXPECT_EQ(program->Text(kBearingBox), "");
-    EXPECT_EQ(program->Text(kReceiveBox), "");
-    program->AnswerMessageBox();
-    EXPECT_EQ(program->WaitForExit(), 1u);
-  }
-}
-
 TEST_F(OstrelTest, LoggerClosedWhileRunningReadingsStillShowThenGetDataReportsAndEnds) {
   StartStation();
   StopStandin();

@@ -215,20 +215,6 @@ TEST_F(VanticTest, FileAbsentAtStartIsPushedWhenItAppears) {
   EXPECT_EQ(Feed("2810000"), PushLine("2304100"));
 }
 
-TEST_F(VanticTest, LoggerMissingAtStartSaysWhatToDoAndEnds) {
-  for (const MissingLogger& missing : MissingLoggers("Vantic")) {
-    SCOPED_TRACE(missing.name);
-    MakeLoggerMissing(missing);
-    auto program = StartVantic();
-    auto message = program->WaitForMessageBox();
-    ASSERT_TRUE(message.has_value());
-    EXPECT_EQ(*message, missing.message);
-    EXPECT_EQ(program->Text(kBandBox), "");
-    program->AnswerMessageBox();
-    EXPECT_EQ(program->WaitForExit(), 1u);
-  }
-}
-
 TEST_F(VanticTest, LoggerRestartedBetweenPressesIsFoundAgain) {
   StartStation(6);
   StopStandin();

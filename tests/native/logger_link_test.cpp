@@ -24,6 +24,9 @@ using station_test::RecordedCall;
 
 using Calls = std::vector<std::string>;
 
+const LinkDialect* const kVantic = &feed::kVanticDialect;
+const LinkDialect* const kOstrel = &feed::kOstrelDialect;
+
 const std::string kFind = "GetActiveObject(writelog.document)";
 const std::string kVanticEntry = "document#1.GetEntry(Int16&)";
 const std::string kOstrelEntry = "document#1.getentry(Empty&)";
@@ -33,7 +36,7 @@ const std::string kBearing = "entry#1.getantennaazimuth()";
 
 // One window's side of the link: its two references and its exchange variables.
 struct Window {
-  explicit Window(LinkDialect dialect) : link(dialect, logger, objects, exchange) {}
+  explicit Window(const LinkDialect* dialect) : link(*dialect, logger, objects, exchange) {}
 
   FakeLogger logger;
   feed::LoggerObjects objects;
@@ -56,45 +59,42 @@ std::vector<const void*> Places(const RecordedCall& call) {
 }
 
 // The calls of the binding every case starts with.
-Calls Binding(LinkDialect dialect) {
-  return {kFind, dialect == LinkDialect::Vantic ? kVanticEntry : kOstrelEntry};
+Calls Binding(const LinkDialect* dialect) {
+  return {kFind, dialect == kVantic ? kVanticEntry : kOstrelEntry};
 }
 
 struct SequenceCase {
   const char* name;
-  LinkDialect dialect;
+  const LinkDialect* dialect;
   std::function<void(Window&)> after_binding;
   Calls expected;  // the calls after the binding's
 };
 
 TEST(LoggerLink, EachOperationSendsItsNamesKindsAndPassingInOrder) {
   const std::vector<SequenceCase> cases = {
-      {"Vantic binding", LinkDialect::Vantic, [](Window&) {}, {}},
-      {"Ostrel binding", LinkDialect::Ostrel, [](Window&) {}, {}},
-      {"frequencies",
-       LinkDialect::Vantic,
-       [](Window& w) { w.link.ReadLogFrequency(); },
-       {kLogFrequency}},
-      {"band", LinkDialect::Vantic, [](Window& w) { w.link.ReadBand(); }, {kBand}},
-      {"bearing", LinkDialect::Ostrel, [](Window& w) { w.link.ReadBearing(); }, {kBearing}},
+      {"Vantic binding", kVantic, [](Window&) {}, {}},
+      {"Ostrel binding", kOstrel, [](Window&) {}, {}},
+      {"frequencies", kVantic, [](Window& w) { w.link.ReadLogFrequency(); }, {kLogFrequency}},
+      {"band", kVantic, [](Window& w) { w.link.ReadBand(); }, {kBand}},
+      {"bearing", kOstrel, [](Window& w) { w.link.ReadBearing(); }, {kBearing}},
       {"azimuth push",
-       LinkDialect::Ostrel,
+       kOstrel,
        [](Window& w) { w.link.PushAzimuth(123.5); },
        {"entry#1.SetAntennaAzimuth(Double)"}},
       {"frequency push",
-       LinkDialect::Vantic,
+       kVantic,
        [](Window& w) { w.link.PushLogFrequency(w.freqflo3); },
        {"entry#1.SetLogFrequencyEx(Int16, Double&, Double&, Int16)"}},
       {"Vantic refresh",
-       LinkDialect::Vantic,
+       kVantic,
        [](Window& w) { w.link.RefreshFromLogger(); },
        {kLogFrequency, kBand}},
       {"Ostrel refresh",
-       LinkDialect::Ostrel,
+       kOstrel,
        [](Window& w) { w.link.RefreshFromLogger(); },
        {kLogFrequency, kBearing, kBand}},
       {"a second binding serves the later calls",
-       LinkDialect::Vantic,
+       kVantic,
        [](Window& w) {
          w.link.BindLogger();
          w.link.ReadBand();
@@ -113,12 +113,12 @@ TEST(LoggerLink, EachOperationSendsItsNamesKindsAndPassingInOrder) {
 }
 
 TEST(LoggerLink, ValuesPassedByValueArriveAsGiven) {
-  Window ostrel(LinkDialect::Ostrel);
+  Window ostrel(kOstrel);
   ostrel.link.BindLogger();
   ostrel.link.PushAzimuth(123.5);
   EXPECT_EQ(ostrel.logger.calls.back().args.at(0).value, 123.5);
 
-  Window vantic(LinkDialect::Vantic);
+  Window vantic(kVantic);
   vantic.link.BindLogger();
   vantic.freqflo3 = 2304100;
   vantic.link.PushLogFrequency(vantic.freqflo3);
@@ -126,7 +126,7 @@ TEST(LoggerLink, ValuesPassedByValueArriveAsGiven) {
 }
 
 TEST(LoggerLink, WhatTheLoggerWritesIntoTheFrequencyArgumentsLandsInTheWindow) {
-  Window w(LinkDialect::Vantic);
+  Window w(kVantic);
   w.logger.Entry("getlogfrequency").write = [](std::vector<Arg>& args) {
     *args[0].int16_ref = 3;
     *args[1].double_ref = 1410025.5;
@@ -151,7 +151,7 @@ TEST(LoggerLink, WhatTheLoggerWritesIntoTheFrequencyArgumentsLandsInTheWindow) {
 }
 
 TEST(LoggerLink, ARadioSelectorChangedByTheLoggerIsPassedAtTheNextBinding) {
-  Window w(LinkDialect::Vantic);
+  Window w(kVantic);
   w.exchange.radio = 1;
   w.logger.Document("GetEntry").write = [](std::vector<Arg>& args) { *args[0].int16_ref = 2; };
   w.link.BindLogger();
@@ -164,7 +164,7 @@ TEST(LoggerLink, ARadioSelectorChangedByTheLoggerIsPassedAtTheNextBinding) {
 }
 
 TEST(LoggerLink, AFrequencyWrittenBackByTheLoggerLandsInTheVariablePushed) {
-  Window w(LinkDialect::Vantic);
+  Window w(kVantic);
   w.logger.Entry("SetLogFrequencyEx").write = [](std::vector<Arg>& args) {
     *args[1].double_ref = 2304100.5;
   };
@@ -179,7 +179,7 @@ TEST(LoggerLink, AFrequencyWrittenBackByTheLoggerLandsInTheVariablePushed) {
 }
 
 TEST(LoggerLink, WhatTheLoggerPutsIntoOstrelsEmptySelectorIsDropped) {
-  Window w(LinkDialect::Ostrel);
+  Window w(kOstrel);
   w.exchange = {5, 14025, 14030, 1, 6, 90, 1};
   const feed::LoggerExchange before = w.exchange;
   w.logger.Document("getentry").write = [](std::vector<Arg>& args) {
@@ -209,7 +209,7 @@ TEST(LoggerLink, WhatTheLoggerPutsIntoOstrelsEmptySelectorIsDropped) {
 }
 
 struct AnswerCase {
-  LinkDialect dialect;  // Vantic reads the band, Ostrel the bearing
+  const LinkDialect* dialect;  // Vantic reads the band, Ostrel the bearing
   std::optional<double> answer;
   std::optional<std::int16_t> expected;  // nullopt: a failure
 };
@@ -217,21 +217,21 @@ struct AnswerCase {
 TEST(LoggerLink, BandAndBearingAnswersRoundHalfToEvenInto16Bits) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<AnswerCase> cases = {
-      {LinkDialect::Vantic, 6.5, 6},
-      {LinkDialect::Vantic, 7.5, 8},
-      {LinkDialect::Vantic, -6.5, -6},
-      {LinkDialect::Vantic, 32767, 32767},
-      {LinkDialect::Vantic, -32768.5, -32768},
-      {LinkDialect::Vantic, 32767.5, std::nullopt},
-      {LinkDialect::Vantic, 40000, std::nullopt},
-      {LinkDialect::Vantic, nan, std::nullopt},
-      {LinkDialect::Vantic, std::nullopt, std::nullopt},
-      {LinkDialect::Ostrel, 359.5, 360},
-      {LinkDialect::Ostrel, 40000, std::nullopt},
-      {LinkDialect::Ostrel, std::nullopt, std::nullopt},
+      {kVantic, 6.5, 6},
+      {kVantic, 7.5, 8},
+      {kVantic, -6.5, -6},
+      {kVantic, 32767, 32767},
+      {kVantic, -32768.5, -32768},
+      {kVantic, 32767.5, std::nullopt},
+      {kVantic, 40000, std::nullopt},
+      {kVantic, nan, std::nullopt},
+      {kVantic, std::nullopt, std::nullopt},
+      {kOstrel, 359.5, 360},
+      {kOstrel, 40000, std::nullopt},
+      {kOstrel, std::nullopt, std::nullopt},
   };
   for (const AnswerCase& c : cases) {
-    const bool band = c.dialect == LinkDialect::Vantic;
+    const bool band = c.dialect == kVantic;
     const char* method = band ? "getband" : "getantennaazimuth";
     SCOPED_TRACE(std::string(method) + " answering " +
                  (c.answer ? testing::PrintToString(*c.answer) : "no number"));
@@ -253,7 +253,7 @@ TEST(LoggerLink, BandAndBearingAnswersRoundHalfToEvenInto16Bits) {
 }
 
 TEST(LoggerLink, AGetEntryAnswerThatIsNoObjectIsAFailure) {
-  Window w(LinkDialect::Vantic);
+  Window w(kVantic);
   w.logger.Document("GetEntry").answers_object = false;
   w.logger.Document("GetEntry").number = 0;
   w.logger.Document("GetEntry").description = "Integer 0";
@@ -262,7 +262,7 @@ TEST(LoggerLink, AGetEntryAnswerThatIsNoObjectIsAFailure) {
 }
 
 TEST(LoggerLink, NoRunningLoggerFailsTheBindingBeforeAnyCall) {
-  Window w(LinkDialect::Ostrel);
+  Window w(kOstrel);
   w.logger.running = false;
   try {
     w.link.BindLogger();
@@ -274,14 +274,14 @@ TEST(LoggerLink, NoRunningLoggerFailsTheBindingBeforeAnyCall) {
 }
 
 TEST(LoggerLink, CallsBeforeAnyBindingFail) {
-  Window w(LinkDialect::Vantic);
+  Window w(kVantic);
   EXPECT_THROW(w.link.ReadBand(), feed::Failure);
   EXPECT_THROW(w.link.RefreshFromLogger(), feed::Failure);
   EXPECT_TRUE(w.logger.calls.empty());
 }
 
 struct AbandonCase {
-  LinkDialect dialect;
+  const LinkDialect* dialect;
   const char* failing;  // the method that fails
   bool with_overflow;   // fails by answering a value too large instead
   Calls expected;       // after the binding
@@ -289,10 +289,10 @@ struct AbandonCase {
 
 TEST(LoggerLink, AFailureInTheRefreshAbandonsTheRestOfIt) {
   const std::vector<AbandonCase> cases = {
-      {LinkDialect::Vantic, "getlogfrequency", false, {kLogFrequency}},
-      {LinkDialect::Ostrel, "getlogfrequency", false, {kLogFrequency}},
-      {LinkDialect::Ostrel, "getantennaazimuth", false, {kLogFrequency, kBearing}},
-      {LinkDialect::Ostrel, "getantennaazimuth", true, {kLogFrequency, kBearing}},
+      {kVantic, "getlogfrequency", false, {kLogFrequency}},
+      {kOstrel, "getlogfrequency", false, {kLogFrequency}},
+      {kOstrel, "getantennaazimuth", false, {kLogFrequency, kBearing}},
+      {kOstrel, "getantennaazimuth", true, {kLogFrequency, kBearing}},
   };
   for (const AbandonCase& c : cases) {
     SCOPED_TRACE(std::string(c.failing) + (c.with_overflow ? " answering 40000" : " failing"));
@@ -313,8 +313,8 @@ TEST(LoggerLink, AFailureInTheRefreshAbandonsTheRestOfIt) {
 }
 
 TEST(LoggerLink, EachBindingReplacesBothReferencesAndReleasesTheOldOnes) {
-  for (LinkDialect dialect : {LinkDialect::Vantic, LinkDialect::Ostrel}) {
-    SCOPED_TRACE(dialect == LinkDialect::Vantic ? "Vantic" : "Ostrel");
+  for (const LinkDialect* dialect : {kVantic, kOstrel}) {
+    SCOPED_TRACE(dialect == kVantic ? "Vantic" : "Ostrel");
     Window w(dialect);
     w.link.BindLogger();
     ASSERT_EQ(w.logger.documents.size(), 1u);

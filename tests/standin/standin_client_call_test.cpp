@@ -19,8 +19,8 @@ using drive::StandinClient;
 // A dispatch object that counts its references and answers every name and every call as told.
 class FakeObject final : public IDispatch {
  public:
-  FakeObject(HRESULT namesAnswer, HRESULT invokeAnswer)
-      : namesAnswer_(namesAnswer), invokeAnswer_(invokeAnswer) {}
+  FakeObject(HRESULT names_answer, HRESULT invoke_answer)
+      : names_answer_(names_answer), invoke_answer_(invoke_answer) {}
   ULONG refs() const { return refs_; }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
@@ -42,17 +42,17 @@ class FakeObject final : public IDispatch {
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID* ids) override {
     *ids = 1;
-    return namesAnswer_;
+    return names_answer_;
   }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
                                    UINT*) override {
-    return invokeAnswer_;
+    return invoke_answer_;
   }
 
  private:
   ULONG refs_ = 1;
-  HRESULT namesAnswer_;
-  HRESULT invokeAnswer_;
+  HRESULT names_answer_;
+  HRESULT invoke_answer_;
 };
 
 VARIANT ByValue(FakeObject& object) {
@@ -81,12 +81,12 @@ TEST(StandinClientCall, ClearsWhatItWasHandedByValueOnEveryPath) {
     for (const bool throws : {false, true}) {
       if (throws && SUCCEEDED(c.expected)) continue;  // a good call has nothing to throw
       SCOPED_TRACE(std::string(c.what) + (throws ? ", thrown" : ", answered"));
-      FakeObject unknownNames(DISP_E_UNKNOWNNAME, S_OK);
-      FakeObject failingInvoke(S_OK, DISP_E_BADPARAMCOUNT);
-      FakeObject goodInvoke(S_OK, S_OK);
-      IDispatch* target = c.target == Target::UnknownNames    ? &unknownNames
-                          : c.target == Target::FailingInvoke ? &failingInvoke
-                          : c.target == Target::GoodInvoke    ? &goodInvoke
+      FakeObject unknown_names(DISP_E_UNKNOWNNAME, S_OK);
+      FakeObject failing_invoke(S_OK, DISP_E_BADPARAMCOUNT);
+      FakeObject good_invoke(S_OK, S_OK);
+      IDispatch* target = c.target == Target::UnknownNames    ? &unknown_names
+                          : c.target == Target::FailingInvoke ? &failing_invoke
+                          : c.target == Target::GoodInvoke    ? &good_invoke
                                                               : nullptr;
       FakeObject argument(S_OK, S_OK);
       VARIANT text;

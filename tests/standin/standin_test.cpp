@@ -2,8 +2,9 @@
 // boundary through the same client they use: the journal lines, by-reference write-back,
 // scripted failures and delays, and a clean exit.
 //
-// The tests are one session with one stand-in, in the order written: each starts from the state
-// the one before left, as a station's session would (the count of calls adds up across them).
+// The session's tests share one stand-in and the entry object it handed out, both set up once for
+// the suite; each test starts from the state the command line gave (StandinReset), so that they
+// pass alone, filtered or in any order. Quitting has a stand-in of its own.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <wrl/client.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -78,36 +80,42 @@ class StandinSession : public ::testing::Test {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    journalPath_ = std::wstring(temp) + L"logger_standin_test_journal.txt";
-    DeleteFileW(journalPath_.c_str());
+    journal_path_ = std::wstring(temp) + L"logger_standin_test_journal.txt";
+    DeleteFileW(journal_path_.c_str());
     try {
       standin_ = std::make_unique<StandinClient>(
-          drive::Widen(STANDIN_EXE), L"--band 7 --rx 14074 --journal \"" + journalPath_ + L"\"");
+          drive::Widen(STANDIN_EXE), L"--band 7 --rx 14074 --journal \"" + journal_path_ + L"\"");
+      short selector = 1;
+      entry_ = GetEntry(standin_->Document(), L"GetEntry", RefI2(&selector));
     } catch (const std::exception& e) {
-      startError_ = e.what();
+      start_error_ = e.what();
     }
   }
 
   static void TearDownTestSuite() {
     entry_.Reset();
     standin_.reset();
-    DeleteFileW(journalPath_.c_str());
+    DeleteFileW(journal_path_.c_str());
     CoUninitialize();
   }
 
-  void SetUp() override { ASSERT_TRUE(standin_) << "the stand-in did not start: " << startError_; }
+  void SetUp() override {
+    ASSERT_TRUE(standin_) << "the stand-in did not start: " << start_error_;
+    ASSERT_TRUE(entry_) << kNoEntry;
+    S().Reset();
+  }
 
   static StandinClient& S() { return *standin_; }
 
   static std::unique_ptr<StandinClient> standin_;
-  static std::string startError_;
-  static std::wstring journalPath_;
-  static Dispatch entry_;  // from the entry test, for the tests after it
+  static std::string start_error_;
+  static std::wstring journal_path_;
+  static Dispatch entry_;  // handed out once, for every test
 };
 
 std::unique_ptr<StandinClient> StandinSession::standin_;
-std::string StandinSession::startError_;
-std::wstring StandinSession::journalPath_;
+std::string StandinSession::start_error_;
+std::wstring StandinSession::journal_path_;
 Dispatch StandinSession::entry_;
 
 TEST_F(StandinSession, StartsInTheStateItsCommandLineGives) {
@@ -117,10 +125,11 @@ TEST_F(StandinSession, StartsInTheStateItsCommandLineGives) {
 }
 
 TEST_F(StandinSession, EntrySelectorWriteBackAndJournalFile) {
-  S().ClearJournal();
+  // The journal file keeps the lines of the tests before: this one's come after them.
+  const std::size_t file_before = TextOfFile(journal_path_).size();
   short selector = 1;
-  entry_ = GetEntry(S().Document(), L"GetEntry", RefI2(&selector));
-  ASSERT_TRUE(entry_) << "GetEntry answers an object";
+  Dispatch entry = GetEntry(S().Document(), L"GetEntry", RefI2(&selector));
+  ASSERT_TRUE(entry) << "GetEntry answers an object";
   EXPECT_EQ(selector, 1) << "GetEntry leaves its selector alone by default";
 
   S().WriteBack(L"GetEntry", 1, 5);
@@ -144,7 +153,7 @@ TEST_F(StandinSession, EntrySelectorWriteBackAndJournalFile) {
             "GetEntry(I2 byref 1) -> DISPATCH\n"
             "GetEntry(I2 byref 1) -> DISPATCH\n")
       << "GetEntry journal keeps the client's spelling and the values on entry";
-  EXPECT_EQ(TextOfFile(journalPath_), Lines(journal))
+  EXPECT_EQ(TextOfFile(journal_path_).substr(file_before), Lines(journal))
       << "--journal file holds the same lines, flushed";
   S().ClearJournal();
   EXPECT_TRUE(S().Journal().empty()) << "StandinClearJournal empties the journal";
@@ -220,8 +229,8 @@ TEST_F(StandinSession, PushesFrequencyAndAzimuth) {
       << "bearing follows azimuth, rounded";
 
   EXPECT_EQ(S().State(),
-            "mode=1 rx=7074.5 tx=7074.5 split=1 band=7 bearing=124 azimuth=123.6 pushed=7074.5 "
-            "calls=14")
+            "mode=0 rx=7074.5 tx=7074.5 split=0 band=7 bearing=124 azimuth=123.6 pushed=7074.5 "
+            "calls=4")
       << "state after pushes";
   EXPECT_EQ(
       Lines(S().Journal()),
@@ -320,22 +329,26 @@ TEST_F(StandinSession, NamesAndMalformedCalls) {
             "GetEntry() -> ERROR DISP_E_BADPARAMCOUNT\n")
       << "journal spells names as sent and records malformed calls";
 
-  Outcome badState = Try(S().Document(), L"StandinSet", {Text(L"volume"), I2(3)});
-  EXPECT_EQ(badState.hr, DISP_E_EXCEPTION) << "StandinSet refuses an unknown state name";
-  Outcome badMethod = Try(S().Document(), L"StandinFail", {Text(L"getvolume"), I2(1)});
-  EXPECT_EQ(badMethod.hr, DISP_E_EXCEPTION) << "StandinFail refuses an unknown method";
+  Outcome bad_state = Try(S().Document(), L"StandinSet", {Text(L"volume"), I2(3)});
+  EXPECT_EQ(bad_state.hr, DISP_E_EXCEPTION) << "StandinSet refuses an unknown state name";
+  Outcome bad_method = Try(S().Document(), L"StandinFail", {Text(L"getvolume"), I2(1)});
+  EXPECT_EQ(bad_method.hr, DISP_E_EXCEPTION) << "StandinFail refuses an unknown method";
   EXPECT_EQ(S().Journal().size(), 3u) << "control methods are not journaled";
   S().ClearJournal();
 }
 
-TEST_F(StandinSession, QuitsCleanly) {
-  entry_.Reset();
-  EXPECT_EQ(S().Quit(), 0u) << "exit code after StandinQuit";
+TEST(StandinExit, QuitsCleanly) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  {
+    StandinClient standin(drive::Widen(STANDIN_EXE));
+    EXPECT_EQ(standin.Quit(), 0u) << "exit code after StandinQuit";
+  }
   CLSID clsid{};
   Microsoft::WRL::ComPtr<IUnknown> unk;
   EXPECT_TRUE(SUCCEEDED(CLSIDFromProgID(standin::kProgId, &clsid)) &&
               FAILED(GetActiveObject(clsid, nullptr, &unk)))
       << "the running object table entry is gone after quitting";
+  CoUninitialize();
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 # (native/figures.sh), then the Windows part (windows/, the real programs beside the logger
 # stand-in under Wine, each figure beside its floor from floor/), once on all cores and once on
 # two. Figures only: nothing passes or fails on them.
-#   bash tools/bench/bench.sh WINDOWS_BUILD OUT [--quick]
+#   tools/bench/bench.sh WINDOWS_BUILD OUT [--quick]
 # Wine must be ready (WINEPREFIX, DISPLAY): ./run bench sets it up and calls this.
 set -euo pipefail
+# STATION_DEBUG=1 traces it, as tools/run/lib.sh does every script behind ./run.
+[ "${STATION_DEBUG:-}" != 1 ] || set -x
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
@@ -20,7 +22,7 @@ say() { printf '== %s\n' "$*" >&2; }
 
 status=0
 say "native figures (native/figures.sh)"
-bash "$HERE/native/figures.sh" >"$DIR/native.txt" || status=1
+"$HERE/native/figures.sh" >"$DIR/native.txt" || status=1
 
 cores=$(nproc)
 runs=("all $cores cores|")

@@ -324,6 +324,11 @@ void StandinClient::ClearJournal() {
   VariantClear(&answer);
 }
 
+void StandinClient::Reset() {
+  VARIANT answer = Control(L"StandinReset", {});
+  VariantClear(&answer);
+}
+
 std::string StandinClient::State() {
   VARIANT answer = Control(L"StandinState", {});
   return TextOf(answer);

@@ -67,6 +67,9 @@ class StandinClient {
   // One entry per logger call received, e.g. "GetEntry(I2 byref 1) -> DISPATCH" (UTF-8).
   std::vector<std::string> Journal();
   void ClearJournal();
+  // Back to the state its command line gave: no scripts, no busy spell, an empty journal (the
+  // journal file keeps its lines) and no calls counted; the objects handed out stay valid.
+  void Reset();
   // "mode=0 rx=14074 tx=14074 split=0 band=6 bearing=0 azimuth=0 pushed=0 calls=3"
   std::string State();
 

@@ -4,12 +4,12 @@
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-case "${1:-}" in
-  "" | --quick) ;;
+case "$#:${1:-}" in
+  0: | 1:--quick) ;;
   *) echo "usage: ./run bench [--quick]" >&2; exit 2 ;;
 esac
 ensure_packages valgrind
 "$HERE/build.sh" windows
 ensure_display
 ensure_wine_prefix
-bash "$ROOT/tools/bench/bench.sh" "$BUILD/windows" "$ROOT/out/bench.md" "$@"
+"$ROOT/tools/bench/bench.sh" "$BUILD/windows" "$ROOT/out/bench.md" "$@"

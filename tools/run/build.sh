@@ -7,19 +7,19 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 build_windows() {
-  local arch
+  local arch dir toolchain peer_dir
   for arch in "${WINDOWS_ARCHS[@]}"; do
-    load_arch "$arch"
-    local dir=$ARCH_DIR toolchain=$ARCH_TOOLCHAIN peer=$ARCH_PEER
+    dir=$(arch_field "$arch" dir)
+    toolchain=$(arch_field "$arch" toolchain)
+    peer_dir=$(arch_field "$(arch_field "$arch" peer)" dir)
     say "Windows build, $arch: $dir"
     # A folder configured with another toolchain file is built afresh: CMake keeps the first one.
     if [ -f "$dir/CMakeCache.txt" ] &&
        ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$toolchain" "$dir/CMakeCache.txt"; then
       rm -rf "$dir"
     fi
-    load_arch "$peer"
     configure_and_build "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DSTATION_PEER_STANDIN="$ARCH_DIR/tools/standin/logger_standin.exe"
+      -DSTATION_PEER_STANDIN="$peer_dir/tools/standin/logger_standin.exe"
   done
 }
 

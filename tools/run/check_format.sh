@@ -5,5 +5,10 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 mapfile -d '' -t files < <(git -C "$ROOT" ls-files -z '*.cpp' '*.h')
+# With no file at all clang-format would format its standard input and pass.
+if [ ${#files[@]} -eq 0 ]; then
+  say "no C++ file found to check in $ROOT"
+  exit 1
+fi
 cd "$ROOT"
 clang-format-14 --dry-run --Werror "${files[@]}"

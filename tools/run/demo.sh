@@ -4,6 +4,8 @@
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
+[ $# -eq 0 ] || { echo "usage: ./run demo" >&2; exit 2; }
+
 DEMO_DESKTOP=Station
 DEMO_DESKTOP_SIZE=1000x700
 

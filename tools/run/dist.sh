@@ -3,6 +3,8 @@
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
+[ $# -eq 0 ] || { echo "usage: ./run dist" >&2; exit 2; }
+
 ensure_packages
 "$HERE/release.sh" "$ROOT" "$BUILD/release" "" "$(release_epoch)"
 rm -rf "$ROOT/out/dist"

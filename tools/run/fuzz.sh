@@ -6,7 +6,7 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 seconds=${1:-60}
-[[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: ./run fuzz [seconds]" >&2; exit 2; }
+[ $# -le 1 ] && [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: ./run fuzz [seconds]" >&2; exit 2; }
 ensure_packages
 dir=$BUILD/fuzz
 cmake -S "$ROOT/tests/fuzz" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

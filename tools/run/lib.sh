@@ -1,6 +1,12 @@
 # What the scripts behind ./run share: where things are, the packages, the Windows architectures,
-# a display and a Wine prefix. Sourced, never run; each script that sources it runs under
-# `set -euo pipefail` as its own process, so that a failing step stops it.
+# a display and a Wine prefix, and the one EXIT trap. Sourced, never run; each script that sources
+# it runs under `set -euo pipefail` as its own process, so that a failing step stops it.
+
+# STATION_DEBUG=1 traces every script, each line with its file and line number.
+if [ "${STATION_DEBUG:-}" = 1 ]; then
+  PS4='+ ${BASH_SOURCE[0]##*/}:${LINENO}: '
+  set -x
+fi
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 HERE=$ROOT/tools/run
@@ -13,6 +19,19 @@ PACKAGES=(cmake make g++ googletest libgtest-dev libgmock-dev
 
 say() { printf '== %s\n' "$*" >&2; }
 
+# The script's one EXIT trap runs what was handed to on_exit, the last first, whatever the script
+# ends with; nothing else sets a trap, so no cleanup is lost to another one set later.
+EXIT_HOOKS=()
+on_exit() {  # command [arguments...]
+  EXIT_HOOKS+=("$(printf '%q ' "$@")")
+}
+run_exit_hooks() {
+  local status=$? i
+  for ((i = ${#EXIT_HOOKS[@]} - 1; i >= 0; i--)); do eval "${EXIT_HOOKS[i]}" || true; done
+  exit "$status"
+}
+trap run_exit_hooks EXIT
+
 # The Windows architectures, one row each: name | mingw-w64 triple | build folder under build/ |
 # the other architecture, whose logger stand-in this one's tests also start (a 32-bit program
 # beside a 64-bit logger, and the reverse).
@@ -24,20 +43,24 @@ WINDOWS_ARCHS=()
 for _row in "${ARCH_TABLE[@]}"; do WINDOWS_ARCHS+=("${_row%%|*}"); done
 unset _row
 
-# Sets ARCH_TRIPLE, ARCH_DIR (its build folder), ARCH_TOOLCHAIN (in SOURCE, default the tree) and
-# ARCH_PEER from the architecture's row.
-load_arch() {  # arch [source]
-  local row name dir
+# Prints one field of the architecture's row: its mingw-w64 triple, its build folder, the peer
+# architecture, or its toolchain file (in SOURCE, default the tree).
+arch_field() {  # arch triple|dir|peer|toolchain [source]
+  local row name triple dir peer
   for row in "${ARCH_TABLE[@]}"; do
-    IFS='|' read -r name ARCH_TRIPLE dir ARCH_PEER <<<"$row"
-    if [ "$name" = "$1" ]; then
-      ARCH_DIR=$BUILD/$dir
-      ARCH_TOOLCHAIN=${2:-$ROOT}/cmake/mingw-w64-${ARCH_TRIPLE%%-*}.cmake
-      return 0
-    fi
+    IFS='|' read -r name triple dir peer <<<"$row"
+    [ "$name" = "$1" ] || continue
+    case "$2" in
+      triple) echo "$triple" ;;
+      dir) echo "$BUILD/$dir" ;;
+      peer) echo "$peer" ;;
+      toolchain) echo "${3:-$ROOT}/cmake/mingw-w64-${triple%%-*}.cmake" ;;
+      *) echo "arch_field: no field $2" >&2; return 2 ;;
+    esac
+    return 0
   done
   echo "unknown architecture: $1" >&2
-  exit 2
+  return 2
 }
 
 ensure_packages() {  # [more packages...]
@@ -52,9 +75,9 @@ ensure_packages() {  # [more packages...]
   # 32-bit Wine comes from Debian's i386 packages.
   if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
      ! dpkg --print-foreign-architectures | grep -qx i386; then
-    $sudo dpkg --add-architecture i386
+    $sudo dpkg --add-architecture i386 || return
   fi
-  $sudo apt-get update -qq
+  $sudo apt-get update -qq || return
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
@@ -68,33 +91,31 @@ configure_and_build() {  # dir, extra cmake args...
 release_epoch() { git -C "$ROOT" log -1 --format=%ct 2>/dev/null || echo 315532800; }
 
 # --- a display and Wine ----------------------------------------------------------------------
-STARTED_XVFB=""
-OWN_WINEPREFIX=""
-cleanup() {
-  # Only the project's own prefixes are stopped; a station's logger may run in the user's.
-  if [ -n "$OWN_WINEPREFIX" ]; then WINEPREFIX=$OWN_WINEPREFIX wineserver -k 2>/dev/null || true; fi
-  if [ -n "$STARTED_XVFB" ]; then kill "$STARTED_XVFB" 2>/dev/null || true; fi
-}
-trap cleanup EXIT
+# Both return rather than exit on failure: test.sh runs them as stages, which report a failure and
+# go on to the summary (and inside an `if`, errexit does not stop a function).
 
 # A display for Wine: the one there is, else a new Xvfb that ends with the script.
 ensure_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
   local n i
+  command -v Xvfb >/dev/null || { echo "no display, and no Xvfb to start one" >&2; return 1; }
   for n in $(seq 90 120); do
     if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then continue; fi
     Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    STARTED_XVFB=$!
+    local xvfb=$!
     export DISPLAY=":$n"
     for i in $(seq 1 100); do
-      if xdpyinfo >/dev/null 2>&1; then return 0; fi
+      if xdpyinfo >/dev/null 2>&1; then
+        on_exit stop_process "$xvfb"
+        return 0
+      fi
+      kill -0 "$xvfb" 2>/dev/null || break  # it ended: that display was taken after all
       sleep 0.1
     done
-    kill "$STARTED_XVFB" 2>/dev/null || true
-    STARTED_XVFB=""
+    kill "$xvfb" 2>/dev/null || true
   done
   echo "could not start Xvfb" >&2
-  exit 1
+  return 1
 }
 
 # Which Wine this is: its version and the Debian packages that make it up. A prefix made by one
@@ -118,7 +139,9 @@ WINE_FONTS=/usr/share/wine/fonts
 # Wine's fonts.
 ensure_wine_prefix() {  # [prefix]
   export WINEPREFIX=${1:-$BUILD/wineprefix}
-  OWN_WINEPREFIX=$WINEPREFIX
+  # Only the project's own prefixes are stopped at the end; a station's logger may run in the
+  # user's.
+  on_exit stop_wineserver "$WINEPREFIX"
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export WINEDEBUG=${WINEDEBUG:--all}
   export WINEARCH=win64
@@ -130,10 +153,19 @@ ensure_wine_prefix() {  # [prefix]
     say "preparing Wine prefix $WINEPREFIX"
     wineserver -k 2>/dev/null || true
     rm -rf "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    wineboot -i >/dev/null 2>&1 || return
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 ||
+      return
     wineserver -w
-    cp "$WINE_FONTS"/*.fon "$WINE_FONTS"/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+    cp "$WINE_FONTS"/*.fon "$WINE_FONTS"/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" || return
     printf '%s\n' "$identity" >"$ready"
   fi
+}
+
+stop_process() {  # pid
+  kill "$1" 2>/dev/null || true
+}
+
+stop_wineserver() {  # prefix
+  WINEPREFIX=$1 wineserver -k 2>/dev/null || true
 }

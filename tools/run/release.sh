@@ -60,11 +60,11 @@ rm -rf "$dist"
 mkdir -p "$dist"
 flags=""
 for arch in "${WINDOWS_ARCHS[@]}"; do
-  load_arch "$arch" "$source"
   dir=$out/$arch
-  triple=$ARCH_TRIPLE
+  triple=$(arch_field "$arch" triple)
+  toolchain=$(arch_field "$arch" toolchain "$source")
   cmake -S "$source" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$ARCH_TOOLCHAIN" -DSTATION_VERSION="$version" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSTATION_VERSION="$version" \
     -DSTATION_BUILD_NUMBER="$build" >/dev/null
   cmake --build "$dir" -j"$JOBS" --target "${PROGRAMS[@]##*/}" >/dev/null
   # The release is named by the file version, whose fourth number, the count of commits, puts

@@ -5,7 +5,7 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 count=${1:-}
-[[ "$count" =~ ^[1-9][0-9]*$ ]] || { echo "usage: ./run test [--repeat N]" >&2; exit 2; }
+[ $# -eq 1 ] && [[ "$count" =~ ^[1-9][0-9]*$ ]] || { echo "usage: ./run test [--repeat N]" >&2; exit 2; }
 ensure_packages
 "$HERE/build.sh" windows
 ensure_display

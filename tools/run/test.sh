@@ -8,12 +8,14 @@ set -euo pipefail
 
 case "${1:-}" in
   "") [ $# -le 1 ] || { echo "usage: ./run test [--repeat N]" >&2; exit 2; } ;;
-  --repeat) exec "$HERE/repeat.sh" "${2:-}" ;;
+  --repeat) [ $# -eq 2 ] || { echo "usage: ./run test [--repeat N]" >&2; exit 2; }
+            exec "$HERE/repeat.sh" "$2" ;;
   *) echo "usage: ./run test [--repeat N]" >&2; exit 2 ;;
 esac
 
-ensure_packages
 failed=()
+# A stage runs as the condition of an `if`, where errexit is off: the library's functions that run
+# as stages return their failure themselves.
 stage() {  # title, command...
   local title=$1; shift
   say "$title"
@@ -23,6 +25,7 @@ stage() {  # title, command...
   fi
 }
 
+stage "the packages the tests need" ensure_packages
 stage "the README's table of commands" "$HERE/check_readme.sh"
 stage "the tree's formatting" "$HERE/check_format.sh"
 stage "native build and tests" "$HERE/native_tests.sh" native
@@ -30,7 +33,7 @@ stage "native tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
   "$HERE/native_tests.sh" sanitize
 stage "fuzzing the number parsing and number text" "$HERE/fuzz.sh" 30
 stage "Windows builds" "$HERE/build.sh" windows
-ensure_display
+stage "a display for Wine" ensure_display
 for arch in "${WINDOWS_ARCHS[@]}"; do
   stage "Windows tests under Wine, $arch" "$HERE/windows_suite.sh" "$arch"
 done

@@ -5,8 +5,8 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 [ $# -eq 1 ] || { echo "usage: windows_suite.sh ARCH" >&2; exit 2; }
-load_arch "$1"
+dir=$(arch_field "$1" dir)
 rm -f "$BUILD/wineprefix-test/.station-ready"
 ensure_wine_prefix "$BUILD/wineprefix-test"
-cd "$ARCH_DIR"
+cd "$dir"
 ctest --output-on-failure --timeout 600

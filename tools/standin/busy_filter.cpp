@@ -1,4 +1,4 @@
-#include "busy_filter.h"
+#include "tools/standin/busy_filter.h"
 
 namespace standin {
 

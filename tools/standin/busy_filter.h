@@ -1,11 +1,10 @@
+#pragma once
 // The stand-in's message filter: how a logger with a dialog open turns away every incoming call
 // while its busy spell lasts. Outside a spell it takes every call.
-#pragma once
-
-#include "station.h"
-
 #include <windows.h>
 #include <ole2.h>
+
+#include "tools/standin/station.h"
 
 namespace standin {
 
@@ -17,11 +16,12 @@ class BusyFilter : public IMessageFilter {
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives as long as the server
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
 
-  DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD callType, HTASK caller, DWORD tickCount,
+  DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD call_type, HTASK caller, DWORD tick_count,
                                              LPINTERFACEINFO info) override;
-  DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK callee, DWORD tickCount,
-                                            DWORD rejectType) override;
-  DWORD STDMETHODCALLTYPE MessagePending(HTASK callee, DWORD tickCount, DWORD pendingType) override;
+  DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK callee, DWORD tick_count,
+                                            DWORD reject_type) override;
+  DWORD STDMETHODCALLTYPE MessagePending(HTASK callee, DWORD tick_count,
+                                         DWORD pending_type) override;
 
  private:
   Station& station_;

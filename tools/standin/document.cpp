@@ -1,8 +1,9 @@
-#include "document.h"
+#include "tools/standin/document.h"
 
-#include "variant_text.h"
-
+#include <utility>
 #include <vector>
+
+#include "tools/standin/variant_text.h"
 
 namespace standin {
 
@@ -21,13 +22,14 @@ enum : DISPID {
   kProcessId,
   kBusy,
   kRefusals,
+  kReset,
 };
 
 // The Standin* methods tests script the logger with: not logger methods, so never journaled.
 struct ControlMethod {
   DISPID id;
   const wchar_t* name;
-  UINT argCount;
+  UINT arg_count;
 };
 
 constexpr ControlMethod kControls[] = {
@@ -42,7 +44,31 @@ constexpr ControlMethod kControls[] = {
     {kProcessId, L"StandinProcessId", 0},
     {kBusy, L"StandinBusy", 2},
     {kRefusals, L"StandinRefusals", 0},
+    {kReset, L"StandinReset", 0},
 };
+
+// The state StandinSet sets, by name. Band and bearing keep the value as it was sent, so that
+// getband and getantennaazimuth answer exactly that; the others are converted to their type.
+struct StateName {
+  const wchar_t* name;
+  VARTYPE type;  // VT_EMPTY: kept as sent
+  void (*set)(LoggerState& s, Variant& value);
+};
+
+constexpr StateName kStateNames[] = {
+    {L"band", VT_EMPTY, [](LoggerState& s, Variant& v) { s.band = std::move(v); }},
+    {L"bearing", VT_EMPTY, [](LoggerState& s, Variant& v) { s.bearing = std::move(v); }},
+    {L"mode", VT_I2, [](LoggerState& s, Variant& v) { s.mode = V_I2(v.get()); }},
+    {L"split", VT_I2, [](LoggerState& s, Variant& v) { s.split = V_I2(v.get()); }},
+    {L"rx", VT_R8, [](LoggerState& s, Variant& v) { s.rx = V_R8(v.get()); }},
+    {L"tx", VT_R8, [](LoggerState& s, Variant& v) { s.tx = V_R8(v.get()); }},
+};
+
+const StateName* FindStateName(const std::wstring& name) {
+  for (const auto& row : kStateNames)
+    if (SameName(name, row.name)) return &row;
+  return nullptr;
+}
 
 std::vector<Member> DocumentMembers() {
   std::vector<Member> members = MembersOf(Holder::Document);
@@ -50,14 +76,14 @@ std::vector<Member> DocumentMembers() {
   return members;
 }
 
-HRESULT Mismatch(UINT* argErr, const DispArgs& args, UINT i) {
-  if (argErr) *argErr = args.RawIndex(i);
+HRESULT Mismatch(UINT* arg_err, const DispArgs& args, UINT i) {
+  if (arg_err) *arg_err = args.RawIndex(i);
   return DISP_E_TYPEMISMATCH;
 }
 
-HRESULT ReadMethod(const DispArgs& args, EXCEPINFO* excep, UINT* argErr, Method* method) {
+HRESULT ReadMethod(const DispArgs& args, EXCEPINFO* excep, UINT* arg_err, Method* method) {
   std::wstring name;
-  if (FAILED(ReadString(args[0], &name))) return Mismatch(argErr, args, 0);
+  if (FAILED(ReadString(args[0], &name))) return Mismatch(arg_err, args, 0);
   const auto found = FindMethod(name);
   if (!found) return FillException(excep, L"No logger method named " + name, E_INVALIDARG);
   *method = *found;
@@ -67,7 +93,7 @@ HRESULT ReadMethod(const DispArgs& args, EXCEPINFO* excep, UINT* argErr, Method*
 }  // namespace
 
 Document::Document(std::shared_ptr<Station> station)
-    : DispatchObject(DocumentMembers()), station_(station), entry_(new Entry(station)) {}
+    : ServedObject(DocumentMembers()), station_(station), entry_(new Entry(station)) {}
 
 Document::~Document() { entry_->Release(); }
 
@@ -76,11 +102,11 @@ void Document::Disconnect() {
   CoDisconnectObject(static_cast<IDispatch*>(this), 0);
 }
 
-HRESULT Document::Call(DISPID id, const std::wstring& sentName, const DispArgs& args,
-                       VARIANT* result, EXCEPINFO* excep, UINT* argErr) {
+HRESULT Document::Call(DISPID id, const std::wstring& sent_name, const DispArgs& args,
+                       VARIANT* result, EXCEPINFO* excep, UINT* arg_err) {
   if (const MethodRow* row = MethodAt(Holder::Document, id)) {
     // GetEntry is the document's one logger method.
-    return station_->RunCall(row->method, sentName, args, result, excep, argErr,
+    return station_->RunCall(row->method, sent_name, args, result, excep, arg_err,
                              [this](const DispArgs&, VARIANT* out, UINT*) {
                                Variant::Dispatch(entry_).MoveTo(out);
                                return S_OK;
@@ -88,8 +114,8 @@ HRESULT Document::Call(DISPID id, const std::wstring& sentName, const DispArgs& 
   }
   for (const auto& c : kControls) {
     if (c.id != id) continue;
-    if (args.size() != c.argCount) return DISP_E_BADPARAMCOUNT;
-    const HRESULT hr = Control(id, args, result, excep, argErr);
+    if (args.size() != c.arg_count) return DISP_E_BADPARAMCOUNT;
+    const HRESULT hr = Control(id, args, result, excep, arg_err);
     station_->Changed();
     return hr;
   }
@@ -97,38 +123,29 @@ HRESULT Document::Call(DISPID id, const std::wstring& sentName, const DispArgs& 
 }
 
 HRESULT Document::Control(DISPID id, const DispArgs& args, VARIANT* result, EXCEPINFO* excep,
-                          UINT* argErr) {
+                          UINT* arg_err) {
   Station& st = *station_;
   LoggerState& s = st.state;
   switch (id) {
     case kSet: {
       std::wstring name;
-      if (FAILED(ReadString(args[0], &name))) return Mismatch(argErr, args, 0);
+      if (FAILED(ReadString(args[0], &name))) return Mismatch(arg_err, args, 0);
+      const StateName* row = FindStateName(name);
+      if (!row) return FillException(excep, L"No state named " + name, E_INVALIDARG);
       Variant value;
-      if (SameName(name, L"band") || SameName(name, L"bearing")) {
-        if (FAILED(VariantCopyInd(value.get(), &args[1]))) return Mismatch(argErr, args, 1);
-        (SameName(name, L"band") ? s.band : s.bearing) = std::move(value);
-        return S_OK;
-      }
-      const bool isShort = SameName(name, L"mode") || SameName(name, L"split");
-      const bool isDouble = SameName(name, L"rx") || SameName(name, L"tx");
-      if (!isShort && !isDouble)
-        return FillException(excep, L"No state named " + name, E_INVALIDARG);
-      if (FAILED(ReadAs(args[1], isShort ? VT_I2 : VT_R8, &value)))
-        return Mismatch(argErr, args, 1);
-      if (SameName(name, L"mode")) s.mode = V_I2(value.get());
-      if (SameName(name, L"split")) s.split = V_I2(value.get());
-      if (SameName(name, L"rx")) s.rx = V_R8(value.get());
-      if (SameName(name, L"tx")) s.tx = V_R8(value.get());
+      const HRESULT read = row->type == VT_EMPTY ? VariantCopyInd(value.get(), &args[1])
+                                                 : ReadAs(args[1], row->type, &value);
+      if (FAILED(read)) return Mismatch(arg_err, args, 1);
+      row->set(s, value);
       return S_OK;
     }
     case kFail:
     case kDelay: {
       Method method{};
-      HRESULT hr = ReadMethod(args, excep, argErr, &method);
+      HRESULT hr = ReadMethod(args, excep, arg_err, &method);
       if (FAILED(hr)) return hr;
       long n = 0;
-      if (FAILED(ReadLong(args[1], &n))) return Mismatch(argErr, args, 1);
+      if (FAILED(ReadLong(args[1], &n))) return Mismatch(arg_err, args, 1);
       if (id == kFail) {
         st.SetFailure(method, n);
       } else {
@@ -139,9 +156,9 @@ HRESULT Document::Control(DISPID id, const DispArgs& args, VARIANT* result, EXCE
     }
     case kBusy: {
       std::wstring how;
-      if (FAILED(ReadString(args[0], &how))) return Mismatch(argErr, args, 0);
+      if (FAILED(ReadString(args[0], &how))) return Mismatch(arg_err, args, 0);
       long ms = 0;
-      if (FAILED(ReadLong(args[1], &ms))) return Mismatch(argErr, args, 1);
+      if (FAILED(ReadLong(args[1], &ms))) return Mismatch(arg_err, args, 1);
       if (ms < 0) return FillException(excep, L"A busy spell cannot be negative", E_INVALIDARG);
       BusyMode mode{};
       if (SameName(how, L"filter")) {
@@ -161,13 +178,13 @@ HRESULT Document::Control(DISPID id, const DispArgs& args, VARIANT* result, EXCE
     case kRefusals: Variant::I4(s.refusals).MoveTo(result); return S_OK;
     case kWriteBack: {
       Method method{};
-      HRESULT hr = ReadMethod(args, excep, argErr, &method);
+      HRESULT hr = ReadMethod(args, excep, arg_err, &method);
       if (FAILED(hr)) return hr;
       long index = 0;
-      if (FAILED(ReadLong(args[1], &index))) return Mismatch(argErr, args, 1);
+      if (FAILED(ReadLong(args[1], &index))) return Mismatch(arg_err, args, 1);
       if (index < 1) return FillException(excep, L"Argument numbers start at 1", E_INVALIDARG);
       Variant value;
-      if (FAILED(VariantCopyInd(value.get(), &args[2]))) return Mismatch(argErr, args, 2);
+      if (FAILED(VariantCopyInd(value.get(), &args[2]))) return Mismatch(arg_err, args, 2);
       st.SetWriteBack(method, index, value.ref());
       return S_OK;
     }
@@ -177,8 +194,9 @@ HRESULT Document::Control(DISPID id, const DispArgs& args, VARIANT* result, EXCE
     case kQuit:
       // The reply goes out first; the window closes on the next turn of
       // the message loop.
-      if (st.onQuit) st.onQuit();
+      if (st.on_quit) st.on_quit();
       return S_OK;
+    case kReset: st.Reset(); return S_OK;
     case kProcessId:
       Variant::I4(static_cast<long>(GetCurrentProcessId())).MoveTo(result);
       return S_OK;

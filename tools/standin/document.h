@@ -1,17 +1,16 @@
+#pragma once
 // The logger's document object, the one clients find in the running object
 // table. Besides GetEntry it carries the Standin* control methods tests use
 // to script the logger and read back what it received.
-#pragma once
-
-#include "dispatch_object.h"
-#include "entry.h"
-#include "station.h"
-
 #include <memory>
+
+#include "tools/standin/entry.h"
+#include "tools/standin/served_object.h"
+#include "tools/standin/station.h"
 
 namespace standin {
 
-class Document final : public DispatchObject {
+class Document final : public ServedObject {
  public:
   explicit Document(std::shared_ptr<Station> station);
   ~Document() override;
@@ -20,11 +19,12 @@ class Document final : public DispatchObject {
   void Disconnect();
 
  protected:
-  HRESULT Call(DISPID id, const std::wstring& sentName, const DispArgs& args, VARIANT* result,
-               EXCEPINFO* excep, UINT* argErr) override;
+  HRESULT Call(DISPID id, const std::wstring& sent_name, const DispArgs& args, VARIANT* result,
+               EXCEPINFO* excep, UINT* arg_err) override;
 
  private:
-  HRESULT Control(DISPID id, const DispArgs& args, VARIANT* result, EXCEPINFO* excep, UINT* argErr);
+  HRESULT Control(DISPID id, const DispArgs& args, VARIANT* result, EXCEPINFO* excep,
+                  UINT* arg_err);
 
   std::shared_ptr<Station> station_;
   Entry* entry_;  // one per document, owned through its reference count

@@ -1,8 +1,7 @@
+#pragma once
 // Who the stand-in says it is: the class identity it announces in the running object table and
 // the registry, and the logger identifier the drivers find it by. The server, the driving library
 // and the bench floor include this; it includes nothing of theirs.
-#pragma once
-
 #include <windows.h>
 
 namespace standin {

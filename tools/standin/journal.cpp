@@ -1,4 +1,4 @@
-#include "journal.h"
+#include "tools/standin/journal.h"
 
 namespace standin {
 

@@ -1,7 +1,6 @@
+#pragma once
 // The record of calls the stand-in received: kept in memory and, when a
 // path was given, appended to a file line by line as the calls arrive.
-#pragma once
-
 #include <windows.h>
 
 #include <string>

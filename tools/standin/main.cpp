@@ -5,13 +5,6 @@
 // answers the logger calls our programs make, journals every one of them,
 // and lets tests script its answers through the Standin* methods.
 
-#include "busy_filter.h"
-#include "document.h"
-#include "identity.h"
-#include "registration.h"
-#include "station.h"
-#include "window.h"
-
 #include <windows.h>
 #include <shellapi.h>
 #include <ole2.h>
@@ -22,13 +15,20 @@
 #include <memory>
 #include <string>
 
+#include "tools/standin/busy_filter.h"
+#include "tools/standin/document.h"
+#include "tools/standin/identity.h"
+#include "tools/standin/registration.h"
+#include "tools/standin/station.h"
+#include "tools/standin/window.h"
+
 namespace {
 
 struct Options {
-  std::wstring journalPath;
+  std::wstring journal_path;
   short band = 6;
   double rx = 0;
-  bool haveRx = false;
+  bool have_rx = false;
 };
 
 bool RunningUnderWine() {
@@ -60,7 +60,7 @@ bool ParseOptions(int argc, wchar_t** argv, Options* o, std::wstring* error) {
     const wchar_t* value = argv[++i];
     double number = 0;
     if (arg == L"--journal") {
-      o->journalPath = HostPath(value);
+      o->journal_path = HostPath(value);
     } else if (arg == L"--band") {
       if (!ParseNumber(value, &number) || number != static_cast<short>(number)) {
         *error = L"--band wants a whole number, not " + std::wstring(value);
@@ -73,7 +73,7 @@ bool ParseOptions(int argc, wchar_t** argv, Options* o, std::wstring* error) {
         return false;
       }
       o->rx = number;
-      o->haveRx = true;
+      o->have_rx = true;
     } else {
       *error = L"unknown option " + arg;
       return false;
@@ -103,27 +103,28 @@ static int Run(int argc, wchar_t** argv) {
   {
     auto station = std::make_shared<standin::Station>();
     station->state.band = standin::Variant::I2(options.band);
-    if (options.haveRx) {
+    if (options.have_rx) {
       // An idle logger shows one frequency for both sides.
       station->state.rx = options.rx;
       station->state.tx = options.rx;
     }
-    if (!options.journalPath.empty() && !station->journal.OpenFile(options.journalPath)) {
+    station->initial = station->state;
+    if (!options.journal_path.empty() && !station->journal.OpenFile(options.journal_path)) {
       CoUninitialize();
-      return Fail(L"cannot open journal " + options.journalPath);
+      return Fail(L"cannot open journal " + options.journal_path);
     }
 
-    const std::wstring regError = standin::RegisterProgId();
-    if (!regError.empty()) {
+    const std::wstring reg_error = standin::RegisterProgId();
+    if (!reg_error.empty()) {
       CoUninitialize();
-      return Fail(regError);
+      return Fail(reg_error);
     }
 
     standin::StandinWindow window;
-    const bool haveWindow = window.Create(GetModuleHandleW(nullptr));
-    station->onChange = [&window, station_ = station.get()] { window.Refresh(*station_); };
-    station->onQuit = [&window, haveWindow] {
-      if (haveWindow)
+    const bool have_window = window.Create(GetModuleHandleW(nullptr));
+    station->on_change = [&window, station_ = station.get()] { window.Refresh(*station_); };
+    station->on_quit = [&window, have_window] {
+      if (have_window)
         window.Close();
       else
         PostQuitMessage(0);
@@ -132,8 +133,8 @@ static int Run(int argc, wchar_t** argv) {
 
     // A logger's message filter: it takes every call but in a busy spell a test asks for.
     standin::BusyFilter filter(*station);
-    IMessageFilter* previousFilter = nullptr;
-    CoRegisterMessageFilter(&filter, &previousFilter);
+    IMessageFilter* previous_filter = nullptr;
+    CoRegisterMessageFilter(&filter, &previous_filter);
 
     auto* document = new standin::Document(station);
     DWORD cookie = 0;
@@ -155,11 +156,11 @@ static int Run(int argc, wchar_t** argv) {
       }
       RevokeActiveObject(cookie, nullptr);
     }
-    station->onChange = nullptr;
-    station->onQuit = nullptr;
+    station->on_change = nullptr;
+    station->on_quit = nullptr;
     document->Disconnect();
     document->Release();
-    CoRegisterMessageFilter(previousFilter, nullptr);
+    CoRegisterMessageFilter(previous_filter, nullptr);
   }
   CoUninitialize();
   return rc;

@@ -1,4 +1,4 @@
-#include "methods.h"
+#include "tools/standin/methods.h"
 
 namespace standin {
 

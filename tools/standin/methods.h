@@ -1,15 +1,14 @@
+#pragma once
 // The logger methods the station's programs call, in one table: the name as the logger spells it,
 // the object that carries it, its dispatch id there and how many arguments it takes. The objects'
 // member lists, their dispatch, the journal and the control methods all read it.
-#pragma once
-
-#include "dispatch_object.h"
-
 #include <cstddef>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/standin/served_object.h"
 
 namespace standin {
 
@@ -31,7 +30,7 @@ struct MethodRow {
   const wchar_t* name;
   Holder holder;
   DISPID id;
-  UINT argCount;
+  UINT arg_count;
 };
 
 inline constexpr MethodRow kMethods[] = {

@@ -1,8 +1,8 @@
-#include "registration.h"
-
-#include "identity.h"
+#include "tools/standin/registration.h"
 
 #include <ole2.h>
+
+#include "tools/standin/identity.h"
 
 namespace standin {
 
@@ -21,14 +21,14 @@ LSTATUS SetDefault(HKEY root, const std::wstring& path, const std::wstring& valu
 
 LSTATUS WriteView(const std::wstring& clsid, REGSAM view) {
   const std::wstring classes = L"Software\\Classes\\";
-  const std::wstring progId = kProgId;
-  LSTATUS rc = SetDefault(HKEY_LOCAL_MACHINE, classes + progId, kDisplayName, view);
+  const std::wstring prog_id = kProgId;
+  LSTATUS rc = SetDefault(HKEY_LOCAL_MACHINE, classes + prog_id, kDisplayName, view);
   if (rc == ERROR_SUCCESS)
-    rc = SetDefault(HKEY_LOCAL_MACHINE, classes + progId + L"\\CLSID", clsid, view);
+    rc = SetDefault(HKEY_LOCAL_MACHINE, classes + prog_id + L"\\CLSID", clsid, view);
   if (rc == ERROR_SUCCESS)
     rc = SetDefault(HKEY_LOCAL_MACHINE, classes + L"CLSID\\" + clsid, kDisplayName, view);
   if (rc == ERROR_SUCCESS)
-    rc = SetDefault(HKEY_LOCAL_MACHINE, classes + L"CLSID\\" + clsid + L"\\ProgID", progId, view);
+    rc = SetDefault(HKEY_LOCAL_MACHINE, classes + L"CLSID\\" + clsid + L"\\ProgID", prog_id, view);
   return rc;
 }
 

@@ -1,6 +1,5 @@
-// The stand-in's registry entries, so that clients find it by the logger's identifier.
 #pragma once
-
+// The stand-in's registry entries, so that clients find it by the logger's identifier.
 #include <string>
 
 namespace standin {

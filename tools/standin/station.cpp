@@ -1,8 +1,8 @@
-#include "station.h"
-
-#include "variant_text.h"
+#include "tools/standin/station.h"
 
 #include <cstdio>
+
+#include "tools/standin/variant_text.h"
 
 namespace standin {
 
@@ -23,22 +23,29 @@ std::string ErrorName(HRESULT hr) {
 
 }  // namespace
 
-void Station::SetWriteBack(Method m, long argIndex, const VARIANT& value) {
-  auto& writeBacks = scripts_[Index(m)].writeBacks;
+void Station::SetWriteBack(Method m, long arg_index, const VARIANT& value) {
+  auto& write_backs = scripts_[Index(m)].write_backs;
   if (V_VT(&value) == VT_EMPTY)
-    writeBacks.erase(argIndex);
+    write_backs.erase(arg_index);
   else
-    writeBacks[argIndex] = Variant(value);
+    write_backs[arg_index] = Variant(value);
+}
+
+void Station::Reset() {
+  state = initial;
+  scripts_ = {};
+  SetBusy(BusyMode::Filter, 0);
+  journal.Clear();
 }
 
 void Station::SetBusy(BusyMode mode, DWORD ms) {
-  busyMode_ = mode;
-  busyUntil_ = ms ? GetTickCount64() + ms : 0;
-  spellMs_ = ms;
+  busy_mode_ = mode;
+  busy_until_ = ms ? GetTickCount64() + ms : 0;
+  spell_ms_ = ms;
 }
 
 bool Station::BusyNow(BusyMode mode) const {
-  return busyMode_ == mode && GetTickCount64() < busyUntil_;
+  return busy_mode_ == mode && GetTickCount64() < busy_until_;
 }
 
 bool Station::TakeFilterRefusal() {
@@ -47,8 +54,8 @@ bool Station::TakeFilterRefusal() {
   return true;
 }
 
-HRESULT Station::RunCall(Method method, const std::wstring& sentName, const DispArgs& args,
-                         VARIANT* result, EXCEPINFO* excep, UINT* argErr, const Body& body) {
+HRESULT Station::RunCall(Method method, const std::wstring& sent_name, const DispArgs& args,
+                         VARIANT* result, EXCEPINFO* excep, UINT* arg_err, const Body& body) {
   // A busy logger turns the call away before it looks at it.
   for (BusyMode mode : {BusyMode::CallRejected, BusyMode::RetryLater, BusyMode::EveryCall}) {
     if (BusyNow(mode)) {
@@ -60,7 +67,7 @@ HRESULT Station::RunCall(Method method, const std::wstring& sentName, const Disp
 
   // The arguments are written down as they arrived, before anything is
   // stored into them.
-  std::string line = Utf8(sentName) + "(";
+  std::string line = Utf8(sent_name) + "(";
   for (UINT i = 0; i < args.size(); ++i) {
     if (i) line += ", ";
     line += FormatArg(args[i]);
@@ -68,11 +75,11 @@ HRESULT Station::RunCall(Method method, const std::wstring& sentName, const Disp
   line += ") -> ";
 
   Script& script = scripts_[Index(method)];
-  if (script.delayMs) Sleep(script.delayMs);
+  if (script.delay_ms) Sleep(script.delay_ms);
   ++state.calls;
 
   HRESULT hr = S_OK;
-  if (args.size() != RowOf(method).argCount) {
+  if (args.size() != RowOf(method).arg_count) {
     hr = DISP_E_BADPARAMCOUNT;
     line += "ERROR " + ErrorName(hr);
   } else if (script.failures != 0) {
@@ -81,12 +88,12 @@ HRESULT Station::RunCall(Method method, const std::wstring& sentName, const Disp
     hr = FillException(excep, description, E_FAIL);
     line += "FAILED " + Utf8(description);
   } else {
-    hr = body(args, result, argErr);
+    hr = body(args, result, arg_err);
     if (FAILED(hr)) {
       VariantClear(result);
       line += "ERROR " + ErrorName(hr);
     } else {
-      for (const auto& [index, value] : script.writeBacks)
+      for (const auto& [index, value] : script.write_backs)
         if (index >= 1 && static_cast<UINT>(index) <= args.size())
           StoreInto(args[static_cast<UINT>(index - 1)], value.ref());
       line += KindAndValue(*result);
@@ -94,7 +101,7 @@ HRESULT Station::RunCall(Method method, const std::wstring& sentName, const Disp
   }
 
   journal.Add(line);
-  if (busyMode_ == BusyMode::EveryCall && spellMs_) busyUntil_ = GetTickCount64() + spellMs_;
+  if (busy_mode_ == BusyMode::EveryCall && spell_ms_) busy_until_ = GetTickCount64() + spell_ms_;
   Changed();
   return hr;
 }

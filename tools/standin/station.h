@@ -1,16 +1,15 @@
+#pragma once
 // What the stand-in logger knows: its radio state, the journal of calls,
 // and the behaviour tests have scripted for each logger method.
-#pragma once
-
-#include "dispatch_object.h"
-#include "journal.h"
-#include "methods.h"
-#include "variant_ops.h"
-
 #include <array>
 #include <functional>
 #include <map>
 #include <string>
+
+#include "tools/standin/journal.h"
+#include "tools/standin/methods.h"
+#include "tools/standin/served_object.h"
+#include "tools/standin/variant_ops.h"
 
 namespace standin {
 
@@ -35,45 +34,50 @@ enum class BusyMode { Filter, CallRejected, RetryLater, EveryCall };
 
 class Station {
  public:
-  using Body = std::function<HRESULT(const DispArgs& args, VARIANT* result, UINT* argErr)>;
+  using Body = std::function<HRESULT(const DispArgs& args, VARIANT* result, UINT* arg_err)>;
 
   LoggerState state;
+  LoggerState initial;  // the state the command line gave, which Reset restores
   Journal journal;
-  std::function<void()> onChange;  // after every call, for the window
-  std::function<void()> onQuit;
+  std::function<void()> on_change;  // after every call, for the window
+  std::function<void()> on_quit;
 
   // Runs one logger method call: delay, the count of arguments the method takes, scripted
   // failure, the body, scripted write-backs, and the journal line.
-  HRESULT RunCall(Method method, const std::wstring& sentName, const DispArgs& args,
-                  VARIANT* result, EXCEPINFO* excep, UINT* argErr, const Body& body);
+  HRESULT RunCall(Method method, const std::wstring& sent_name, const DispArgs& args,
+                  VARIANT* result, EXCEPINFO* excep, UINT* arg_err, const Body& body);
 
   // count > 0: that many calls fail; negative: every call; 0: none.
   void SetFailure(Method m, long count) { scripts_[Index(m)].failures = count; }
-  void SetDelay(Method m, DWORD ms) { scripts_[Index(m)].delayMs = ms; }
+  void SetDelay(Method m, DWORD ms) { scripts_[Index(m)].delay_ms = ms; }
   // Busy for the next ms milliseconds from now, in the given way; 0 ends a spell.
   void SetBusy(BusyMode mode, DWORD ms);
   // While a filter spell lasts: counts the refusal and answers true.
   bool TakeFilterRefusal();
-  // argIndex is 1-based in the client's order; a VT_EMPTY value clears it.
-  void SetWriteBack(Method m, long argIndex, const VARIANT& value);
+  // arg_index is 1-based in the client's order; a VT_EMPTY value clears it.
+  void SetWriteBack(Method m, long arg_index, const VARIANT& value);
+
+  // Back to the initial state: no scripted behaviour, no busy spell, an empty journal (the
+  // journal file keeps its lines) and no calls counted.
+  void Reset();
 
   std::string StateLine() const;
   void Changed() const {
-    if (onChange) onChange();
+    if (on_change) on_change();
   }
 
  private:
   struct Script {
     long failures = 0;
-    DWORD delayMs = 0;
-    std::map<long, Variant> writeBacks;
+    DWORD delay_ms = 0;
+    std::map<long, Variant> write_backs;
   };
   static size_t Index(Method m) { return static_cast<size_t>(m); }
   bool BusyNow(BusyMode mode) const;
   std::array<Script, kMethodCount> scripts_{};
-  BusyMode busyMode_ = BusyMode::Filter;
-  ULONGLONG busyUntil_ = 0;  // GetTickCount64 at the end of the spell
-  DWORD spellMs_ = 0;        // EveryCall's spell
+  BusyMode busy_mode_ = BusyMode::Filter;
+  ULONGLONG busy_until_ = 0;  // GetTickCount64 at the end of the spell
+  DWORD spell_ms_ = 0;        // EveryCall's spell
 };
 
 }  // namespace standin

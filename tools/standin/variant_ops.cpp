@@ -1,4 +1,4 @@
-#include "variant_ops.h"
+#include "tools/standin/variant_ops.h"
 
 #include <utility>
 

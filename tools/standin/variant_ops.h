@@ -1,7 +1,6 @@
+#pragma once
 // Small helpers around VARIANT: an owning wrapper, value conversion and
 // writing into by-reference arguments.
-#pragma once
-
 #include <windows.h>
 #include <ole2.h>
 #include <oleauto.h>

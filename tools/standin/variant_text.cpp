@@ -1,9 +1,9 @@
-#include "variant_text.h"
-
-#include "variant_ops.h"
+#include "tools/standin/variant_text.h"
 
 #include <charconv>
 #include <cstdio>
+
+#include "tools/standin/variant_ops.h"
 
 namespace standin {
 

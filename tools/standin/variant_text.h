@@ -1,6 +1,5 @@
-// Text forms of VARIANTs as they appear in the journal and the state line.
 #pragma once
-
+// Text forms of VARIANTs as they appear in the journal and the state line.
 #include <windows.h>
 #include <ole2.h>
 #include <oleauto.h>

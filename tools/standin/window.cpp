@@ -1,6 +1,6 @@
-#include "window.h"
+#include "tools/standin/window.h"
 
-#include "variant_text.h"
+#include "tools/standin/variant_text.h"
 
 namespace standin {
 

@@ -1,10 +1,9 @@
+#pragma once
 // The stand-in's own window: its state and the last calls received, for a
 // person watching a demo.
-#pragma once
-
-#include "station.h"
-
 #include <windows.h>
+
+#include "tools/standin/station.h"
 
 namespace standin {
 

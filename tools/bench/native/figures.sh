@@ -5,8 +5,10 @@
 # a header row. Prints figures only; nothing passes or fails on them. tools/bench/bench.sh makes
 # them part of its table. The same build makes build/bench/file_watch, which the Windows bench driver
 # starts to watch its station folder from the Linux side.
-#   bash tools/bench/native/figures.sh
+#   tools/bench/native/figures.sh
 set -euo pipefail
+# STATION_DEBUG=1 traces it, as tools/run/lib.sh does every script behind ./run.
+[ "${STATION_DEBUG:-}" != 1 ] || set -x
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 DIR=$ROOT/build/bench

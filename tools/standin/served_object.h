@@ -1,7 +1,6 @@
+#pragma once
 // A hand-written IDispatch: a fixed table of member names, matched without
 // regard to case, and one virtual Call per Invoke.
-#pragma once
-
 #include <windows.h>
 #include <ole2.h>
 #include <oleauto.h>
@@ -38,12 +37,12 @@ bool SameName(const std::wstring& a, const std::wstring& b);
 // Fills excep, with the stand-in as its source, and returns DISP_E_EXCEPTION.
 HRESULT FillException(EXCEPINFO* excep, const std::wstring& description, HRESULT scode);
 
-class DispatchObject : public IDispatch {
+class ServedObject : public IDispatch {
  public:
-  explicit DispatchObject(std::vector<Member> members);
-  DispatchObject(const DispatchObject&) = delete;
-  DispatchObject& operator=(const DispatchObject&) = delete;
-  virtual ~DispatchObject() = default;
+  explicit ServedObject(std::vector<Member> members);
+  ServedObject(const ServedObject&) = delete;
+  ServedObject& operator=(const ServedObject&) = delete;
+  virtual ~ServedObject() = default;
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
@@ -57,20 +56,20 @@ class DispatchObject : public IDispatch {
                                           DISPID* ids) override;
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags,
                                    DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
-                                   UINT* argErr) override;
+                                   UINT* arg_err) override;
 
  protected:
   // result is never null (a local stands in when the caller wants none)
-  // and arrives VT_EMPTY; argErr may be null.
-  virtual HRESULT Call(DISPID id, const std::wstring& sentName, const DispArgs& args,
-                       VARIANT* result, EXCEPINFO* excep, UINT* argErr) = 0;
+  // and arrives VT_EMPTY; arg_err may be null.
+  virtual HRESULT Call(DISPID id, const std::wstring& sent_name, const DispArgs& args,
+                       VARIANT* result, EXCEPINFO* excep, UINT* arg_err) = 0;
 
  private:
   std::atomic<ULONG> refs_{1};
   std::vector<Member> members_;
   // The spelling the client last asked for, per member: the journal shows
   // names the way the client wrote them.
-  std::map<DISPID, std::wstring> sentNames_;
+  std::map<DISPID, std::wstring> sent_names_;
 };
 
 }  // namespace standin

@@ -1,8 +1,8 @@
-#include "dispatch_object.h"
-
-#include "identity.h"
+#include "tools/standin/served_object.h"
 
 #include <utility>
+
+#include "tools/standin/identity.h"
 
 namespace standin {
 
@@ -25,9 +25,9 @@ HRESULT FillException(EXCEPINFO* excep, const std::wstring& description, HRESULT
   return DISP_E_EXCEPTION;
 }
 
-DispatchObject::DispatchObject(std::vector<Member> members) : members_(std::move(members)) {}
+ServedObject::ServedObject(std::vector<Member> members) : members_(std::move(members)) {}
 
-HRESULT STDMETHODCALLTYPE DispatchObject::QueryInterface(REFIID riid, void** object) {
+HRESULT STDMETHODCALLTYPE ServedObject::QueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
     *object = static_cast<IDispatch*>(this);
@@ -38,27 +38,27 @@ HRESULT STDMETHODCALLTYPE DispatchObject::QueryInterface(REFIID riid, void** obj
   return E_NOINTERFACE;
 }
 
-ULONG STDMETHODCALLTYPE DispatchObject::AddRef() { return ++refs_; }
+ULONG STDMETHODCALLTYPE ServedObject::AddRef() { return ++refs_; }
 
-ULONG STDMETHODCALLTYPE DispatchObject::Release() {
+ULONG STDMETHODCALLTYPE ServedObject::Release() {
   const ULONG left = --refs_;
   if (left == 0) delete this;
   return left;
 }
 
-HRESULT STDMETHODCALLTYPE DispatchObject::GetTypeInfoCount(UINT* count) {
+HRESULT STDMETHODCALLTYPE ServedObject::GetTypeInfoCount(UINT* count) {
   if (!count) return E_POINTER;
   *count = 0;
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE DispatchObject::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+HRESULT STDMETHODCALLTYPE ServedObject::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
   if (info) *info = nullptr;
   return DISP_E_BADINDEX;
 }
 
-HRESULT STDMETHODCALLTYPE DispatchObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count,
-                                                        LCID, DISPID* ids) {
+HRESULT STDMETHODCALLTYPE ServedObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count,
+                                                      LCID, DISPID* ids) {
   if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
   if (!names || !ids) return E_POINTER;
   if (count == 0) return S_OK;
@@ -68,7 +68,7 @@ HRESULT STDMETHODCALLTYPE DispatchObject::GetIDsOfNames(REFIID riid, LPOLESTR* n
   for (const auto& m : members_) {
     if (SameName(asked, m.name)) {
       ids[0] = m.id;
-      sentNames_[m.id] = asked;
+      sent_names_[m.id] = asked;
       break;
     }
   }
@@ -81,9 +81,9 @@ HRESULT STDMETHODCALLTYPE DispatchObject::GetIDsOfNames(REFIID riid, LPOLESTR* n
   return hr;
 }
 
-HRESULT STDMETHODCALLTYPE DispatchObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags,
-                                                 DISPPARAMS* params, VARIANT* result,
-                                                 EXCEPINFO* excep, UINT* argErr) {
+HRESULT STDMETHODCALLTYPE ServedObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags,
+                                               DISPPARAMS* params, VARIANT* result,
+                                               EXCEPINFO* excep, UINT* arg_err) {
   if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
   if (!(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) return DISP_E_MEMBERNOTFOUND;
   if (params && params->cNamedArgs > 0) return DISP_E_NONAMEDARGS;
@@ -94,14 +94,14 @@ HRESULT STDMETHODCALLTYPE DispatchObject::Invoke(DISPID id, REFIID riid, LCID, W
     if (m.id == id) member = &m;
   if (!member) return DISP_E_MEMBERNOTFOUND;
 
-  const auto sent = sentNames_.find(id);
-  const std::wstring name = sent != sentNames_.end() ? sent->second : member->name;
+  const auto sent = sent_names_.find(id);
+  const std::wstring name = sent != sent_names_.end() ? sent->second : member->name;
 
   VARIANT local;
   VariantInit(&local);
   VARIANT* out = result ? result : &local;
   if (result) VariantInit(result);
-  const HRESULT hr = Call(id, name, DispArgs(params), out, excep, argErr);
+  const HRESULT hr = Call(id, name, DispArgs(params), out, excep, arg_err);
   VariantClear(&local);
   return hr;
 }
