@@ -26,7 +26,11 @@ void AnsweringSleep::SleepFor(unsigned milliseconds) {
     const DWORD woke =
         MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left), kWakeFor, flags);
     flags = 0;
-    if (woke == WAIT_OBJECT_0) AnswerPending();
+    if (woke == WAIT_OBJECT_0) {
+      AnswerPending();
+    } else if (woke == WAIT_FAILED) {
+      ::Sleep(static_cast<DWORD>(left));  // keeps the length rather than spinning
+    }
   }
 }
 

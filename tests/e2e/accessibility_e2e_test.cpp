@@ -112,6 +112,36 @@ TEST_P(ScreenReader, ReadsEachBoxByItsCaption) {
   }
 }
 
+// The loop spends nearly all its time in its sleep, which answers a screen reader; a click made
+// meanwhile still runs its handler at the yield. Every answer is the box as it stands.
+TEST_P(ScreenReader, ReadsABoxOverAndOverWhileTheOperatorClicks) {
+  const ProgramCase& c = kCases[GetParam()];
+  const int band_box = expected::IdIn(c.layout(), "Text4");
+  StartStandin(L"--band 6 --rx 14074");
+  auto program = Start(c.exe(), Widen(c.window().caption));
+  ASSERT_NE(program->window(), nullptr);
+  ASSERT_TRUE(program->WaitForText(band_box, "6"));
+  HWND band = program->Control(band_box);
+  for (int i = 0; i < 10; ++i) {
+    const Reading read = ReadAccessible(band);
+    ASSERT_EQ(read.found, S_OK) << "read " << i;
+    EXPECT_EQ(read.name, "Band") << "read " << i;
+    EXPECT_EQ(read.value, "6") << "read " << i;
+  }
+
+  standin->Set(L"band", short{7});
+  const std::size_t mark = JournalSize();
+  program->Click(expected::IdIn(c.layout(), "Command3"));  // Get Data
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WaitUntil([&] {
+    seen.push_back(ReadAccessible(band).value);
+    return seen.back() == "7";
+  })) << "the band box still reads \""
+      << seen.back() << "\"";
+  for (const std::string& value : seen) EXPECT_TRUE(value == "6" || value == "7") << value;
+  EXPECT_EQ(CountCalls("getband", mark), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, ScreenReader, testing::Values(0, 1),
                          [](const testing::TestParamInfo<int>& info) {
                            return std::string(kCases[info.param].program);

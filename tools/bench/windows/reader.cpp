@@ -16,6 +16,7 @@
 #include "tools/bench/windows/report.h"
 #include "tools/bench/windows/spread.h"
 #include "tools/drive/screen_reader.h"
+#include "tools/drive/text_convert.h"
 
 namespace bench {
 namespace {
@@ -34,7 +35,7 @@ std::string ValueOf(IAccessible* object) {
   self.lVal = CHILDID_SELF;
   BSTR text = nullptr;
   if (FAILED(object->get_accValue(self, &text)) || text == nullptr) return "";
-  std::string value(text, text + SysStringLen(text));  // the boxes hold digits only
+  std::string value = drive::Narrow(text, SysStringLen(text));
   SysFreeString(text);
   return value;
 }

@@ -23,8 +23,9 @@ struct StartUp {
 };
 
 // Vantic paints the band it was given at its first message pump, straight after the answer,
-// and only then sleeps its first 250 ms. A question put to the box meanwhile waits out the
-// sleep, so the journal's getband line, not the box's answer, says when the band shows.
+// and only then sleeps its first 250 ms, which answers a question put to the box at once. The
+// journal's getband line, not the box's answer to this driver's polling, says when the band
+// shows.
 StartUp StartVantic(Station& station, const std::wstring& exe, const std::string& band) {
   station.journal().NewLines();
   const auto start = Clock::now();
@@ -111,8 +112,8 @@ void MeasureStartUp(const BenchOptions& options) {
       each + "to its window being visible, before it binds the logger");
   Row("Vantic start-up to its band box answering", Spread(answer_ms),
       each +
-          "to WM_GETTEXT of the band box answering 6: a question that comes after the first "
-          "message pump waits out the loop's first 250 ms sleep");
+          "to WM_GETTEXT of the band box answering 6, asked every 2 ms; the loop's first 250 ms "
+          "sleep answers it too");
   Row("floor start-up to its window", Spread(floor_ms),
       std::to_string(starts) +
           " starts of poll_floor, by turns with Vantic's, to its window being visible");

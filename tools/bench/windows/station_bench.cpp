@@ -1,8 +1,8 @@
 // Figures of the real programs beside the logger stand-in, for ./run bench. It only prints them
 // (report.h), each part from its own station (measurements.h).
 //
-//   station_bench STANDIN VANTIC OSTREL [--quick] [--only
-//   latency|idle|scaling|startup|stability|reader]
+//   station_bench STANDIN VANTIC OSTREL [--quick]
+//                 [--only latency|idle|scaling|startup|stability|reader]
 #include <windows.h>
 #include <shellapi.h>
 
