@@ -1,6 +1,7 @@
 #pragma once
 // The endless poll of the frequency file, which is also each program's main loop.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,8 +26,8 @@ struct ReadLimits {
   std::size_t exact = 64 * 1024;
   // A reading ends here: the characters after the first gibibyte are not read.
   std::uint64_t cap = std::uint64_t{1} << 30;
-  // A long reading processes the window's events each time this much more has been read.
-  std::uint64_t yield_every = std::uint64_t{1} << 20;
+  // A reading past its exact characters lets the window answer this often.
+  std::uint64_t pump_every_ms = 50;
 };
 
 // The window-level variables the loop works on.
@@ -41,10 +42,13 @@ struct FeedState {
   std::uint64_t freqold_length = 0;
   DigestValue freqold_rest;
 
-  // The reading in progress, held like the last change, so that a failed read goes on from it.
-  std::string read_start;  // its first ReadLimits::exact characters
+  // The reading in progress is not held apart from freqold, so that an ordinary cycle copies
+  // nothing. While what was read equals the start of freqold it is only counted; at the first
+  // block that differs freqold is cut there and the reading goes on in its place: it is a change
+  // whatever follows, and a change keeps it. Past the exact characters only the digest goes on.
   std::uint64_t read_length = 0;
-  TailDigest read_rest;
+  bool read_differs = false;
+  TailDigest read_rest;  // started when the reading passes its exact characters
 
   // The start-up's empty text as the last change.
   void ForgetLastChange() {
@@ -52,7 +56,11 @@ struct FeedState {
     freqold_length = 0;
     freqold_rest = {};
   }
-  std::string_view TextReadSoFar() const { return read_start; }
+  std::string_view TextReadSoFar() const {
+    const std::string_view old = freqold;
+    if (read_differs || read_length >= old.size()) return old;
+    return old.substr(0, static_cast<std::size_t>(read_length));
+  }
 };
 
 // Each program's reaction to a changed reading. Every step it takes goes through the rule it is
@@ -72,7 +80,10 @@ class PollLoop {
         handler_(handler),
         limits_(limits),
         rule_(host),
-        block_(std::make_unique<char[]>(kReadBlockSize)) {}
+        block_(std::make_unique<char[]>(kReadBlockSize)),
+        first_wanted_(
+            static_cast<std::size_t>(std::min<std::uint64_t>(kReadBlockSize, limits.cap))),
+        fast_until_(std::min<std::uint64_t>(limits.exact, limits.cap - first_wanted_)) {}
 
   // Runs cycles for ever; only the host can end it (by ending the process, or in tests by
   // throwing out of a step that no rule covers).
@@ -84,7 +95,9 @@ class PollLoop {
  private:
   void BeginReading();
   void ReadWholeFile();
+  void TakeExact(const char* block, std::size_t size);
   void TakeBlock(std::size_t size);
+  void PumpWhenDue(std::size_t size);
   bool SameAsLastChange() const;
   void KeepAsLastChange();
   void ParseReading();
@@ -94,7 +107,14 @@ class PollLoop {
   ChangeHandler& handler_;
   ReadLimits limits_;
   RetryRule rule_;
+  const std::string file_name_ = kFrequencyFile;  // made once, not at every open
   std::unique_ptr<char[]> block_;
+  // A block that ends at fast_until_ or before lies within the exact characters and leaves room for
+  // a whole block before the cap: it is only compared. Any other block takes the long way,
+  // which splits it at the exact end, digests the rest, stops at the cap and pumps when due.
+  std::size_t first_wanted_;
+  std::uint64_t fast_until_;
+  std::uint64_t last_pump_ms_ = 0;  // the host's clock at a long reading's last pump
 };
 
 }  // namespace feed

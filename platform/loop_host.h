@@ -1,6 +1,7 @@
 #pragma once
 // What the poll loop needs of the operating system. Each operation throws on failure.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -13,6 +14,8 @@ class LoopHost {
   virtual void Yield() = 0;
   // Always called with 250.
   virtual void Sleep(unsigned milliseconds) = 0;
+  // A clock that only goes forward, in milliseconds from any start; never fails.
+  virtual std::uint64_t Milliseconds() = 0;
 
   // The frequency file: at most one is open at a time, read sequentially.
   virtual void OpenForReading(const std::string& name) = 0;

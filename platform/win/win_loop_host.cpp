@@ -20,6 +20,8 @@ void WinLoopHost::Yield() {
 
 void WinLoopHost::Sleep(unsigned milliseconds) { ::Sleep(milliseconds); }
 
+std::uint64_t WinLoopHost::Milliseconds() { return GetTickCount64(); }
+
 void WinLoopHost::EndProcess(int exit_code) { ExitProcess(static_cast<UINT>(exit_code)); }
 
 }  // namespace platform::win

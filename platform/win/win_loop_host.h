@@ -1,5 +1,6 @@
 #pragma once
 // The poll loop's host on Windows: the yield is the program's message pump.
+#include <cstdint>
 #include <string>
 
 #include "platform/loop_host.h"
@@ -16,6 +17,7 @@ class WinLoopHost : public LoopHost {
   // Dispatches every pending message, then runs the clicks that had to wait.
   void Yield() override;
   void Sleep(unsigned milliseconds) override;
+  std::uint64_t Milliseconds() override;
 
   void OpenForReading(const std::string& name) override { file_.Open(name); }
   std::size_t ReadBlock(char* into, std::size_t capacity) override {

@@ -13,8 +13,8 @@
 // The hand-overs are modelled apart from the loop: a cycle hands over exactly when the complete
 // text read (the file as it was at the open that succeeded, up to the cap) differs from the text
 // of the previous change, and the hand-over carries the first 8 characters and their value. The
-// loop's bounds are made small, so that many texts cross the exact bound and the cap, and long
-// readings yield between blocks.
+// loop's bounds are made small, so that many texts cross the exact bound and the cap, and each
+// read takes a few milliseconds on the host's clock, so that long readings pump between blocks.
 //
 //   core_soak [--cycles N] [--seed S]      N defaults to 1 000 000; S to a random seed
 #include <algorithm>
@@ -39,7 +39,9 @@
 
 namespace {
 
-constexpr feed::ReadLimits kLimits{/*exact=*/32, /*cap=*/3000, /*yield_every=*/200};
+constexpr feed::ReadLimits kLimits{/*exact=*/32, /*cap=*/3000, /*pump_every_ms=*/50};
+// A read that hands out characters takes up to this long on the host's clock.
+constexpr std::size_t kMostMsPerRead = 20;
 
 // Not a std::exception, so that no retry catches it: ends the soak at the first fault.
 struct Violation {
@@ -205,6 +207,8 @@ class SoakHost : public platform::LoopHost {
     Enter(Step::kSleep);
   }
 
+  std::uint64_t Milliseconds() override { return clock_ms_; }
+
   void OpenForReading(const std::string& name) override {
     if (name != feed::kFrequencyFile) Fail("opened " + Visible(name));
     if (open_) Fail("opened the file while it is open");
@@ -227,8 +231,16 @@ class SoakHost : public platform::LoopHost {
     chars_read_ += count;
     ++blocks_read_;
     phase_ = count == 0 || position_ == kLimits.cap ? Step::kClose : Step::kRead;
-    const std::size_t before = position_ - count;
-    mid_read_yield_due_ = before / kLimits.yield_every != position_ / kLimits.yield_every;
+    // A reading that goes on past its exact characters pumps at the block that passes them and
+    // then whenever 50 ms have passed since its last pump.
+    if (count != 0) clock_ms_ += random_.Below(kMostMsPerRead + 1);
+    if (count != 0 && position_ > kLimits.exact && position_ < kLimits.cap) {
+      const bool first = position_ - count <= kLimits.exact;
+      if (first || clock_ms_ - last_pump_ms_ >= kLimits.pump_every_ms) {
+        mid_read_yield_due_ = true;
+        last_pump_ms_ = clock_ms_;
+      }
+    }
     return count;
   }
 
@@ -281,7 +293,7 @@ class SoakHost : public platform::LoopHost {
     retrying_ = false;
     if (step == Step::kYield && mid_read_yield_due_) {
       mid_read_yield_due_ = false;
-      phase_ = position_ == kLimits.cap ? Step::kClose : Step::kRead;
+      phase_ = Step::kRead;
       return;
     }
     phase_ = static_cast<Step>(index + 1);
@@ -298,7 +310,9 @@ class SoakHost : public platform::LoopHost {
   Step phase_ = Step::kDone;
   int waiting_ = 0;  // 1: a yield is due, 2: a sleep is due
   bool retrying_ = false;
-  bool mid_read_yield_due_ = false;  // a long reading has passed another yield_every characters
+  bool mid_read_yield_due_ = false;  // a long reading is due to pump before its next read
+  std::uint64_t clock_ms_ = 0;
+  std::uint64_t last_pump_ms_ = 0;
 
   std::string last_change_;  // freqold starts empty
   bool changed_ = false;

@@ -1,5 +1,5 @@
-// Benchmark of the poll loop core over a host that serves the frequency file from memory and
-// whose yield and sleep cost nothing. It only prints figures.
+// Benchmark of the poll loop core over a host that serves the frequency file from memory, whose
+// yield and sleep cost nothing and whose clock is the steady clock. It only prints figures.
 //
 //   poll_cycle_bench                                  processor time per cycle for files of
 //                                                     10 B, 1 KiB, 1 MiB and 16 MiB, unchanged
@@ -14,6 +14,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +36,11 @@ class MemoryHost : public platform::LoopHost {
 
   void Yield() override {}
   void Sleep(unsigned) override {}
+  std::uint64_t Milliseconds() override {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+  }
   void OpenForReading(const std::string&) override {
     if (alternate_) current_ ^= 1;
     data_ = texts_[current_].data();
