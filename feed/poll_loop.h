@@ -1,7 +1,7 @@
 #pragma once
 // The endless poll of the frequency file, which is also each program's main loop.
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -109,9 +109,9 @@ class PollLoop {
   RetryRule rule_;
   const std::string file_name_ = kFrequencyFile;  // made once, not at every open
   std::unique_ptr<char[]> block_;
-  // A block that ends at fast_until_ or before lies within the exact characters and leaves room for
-  // a whole block before the cap: it is only compared. Any other block takes the long way,
-  // which splits it at the exact end, digests the rest, stops at the cap and pumps when due.
+  // A block that ends at fast_until_ or before lies within the exact characters and leaves
+  // room for a whole block before the cap: it is only compared. Any other block takes the long
+  // way, which splits it at the exact end, digests the rest, stops at the cap and pumps.
   std::size_t first_wanted_;
   std::uint64_t fast_until_;
   std::uint64_t last_pump_ms_ = 0;  // the host's clock at a long reading's last pump
