@@ -15,8 +15,9 @@ void VanticForm::OnButton(int control_id) {
   if (control_id == kSetRigButton) SetRig();
 }
 
-void VanticForm::OnChange(feed::RetryRule& rule) {
-  rule.Run([&] { form_.SetText(kReadingBox, feed::SignSlotText(poll.freqflo)); });
+void VanticForm::OnChange(const feed::Reading& reading, feed::RetryRule& rule) {
+  freqflo = reading.freqflo;
+  rule.Run([&] { form_.SetText(kReadingBox, feed::SignSlotText(freqflo)); });
   // The press runs Set Rig to completion; a failure inside it comes back here, so the retry rule
   // presses again until the logger answers and no reading is lost.
   rule.Run([&] { SetRig(); });
@@ -27,7 +28,7 @@ void VanticForm::SetRig() {
   link_.ReadLogFrequency();
   link_.ReadBand();
   if (auto oscillator = LocalOscillatorKHz(exchange.band)) bandf = *oscillator;
-  freqflo2 = IntermediateKHz(poll.freqflo);
+  freqflo2 = IntermediateKHz(freqflo);
   if (bandf < kOscillatorFloorKHz) bandf = kOscillatorFloorKHz;
   freqflo3 = bandf + freqflo2;
   link_.PushLogFrequency(freqflo3);

@@ -14,12 +14,13 @@ class OstrelForm : public feed::StationWindow {
  public:
   OstrelForm(platform::Form& form, platform::LoopHost& host, platform::Automation& automation);
 
-  void OnChange(feed::RetryRule& rule) override;
+  void OnChange(const feed::Reading& reading, feed::RetryRule& rule) override;
 
   void SetRig();
   void ReSend();
 
   // The window's own state.
+  std::string freq;  // the reading's first 8 characters, then its seven-digit value
   std::optional<std::int32_t> freqlon;  // none when the reading does not fit 32 bits
   BcdFrame frame;
 

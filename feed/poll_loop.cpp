@@ -23,7 +23,7 @@ void PollLoop::RunCycle() {
   rule_.Run([&] { KeepAsLastChange(); });
   rule_.Run([&] { state_.freq.assign(state_.freqold, 0, 8); });
   rule_.Run([&] { ParseReading(); });
-  handler_.OnChange(rule_);
+  handler_.OnChange(state_, rule_);
 }
 
 void PollLoop::BeginReading() {

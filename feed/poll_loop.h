@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "feed/retry_rule.h"
 #include "feed/tail_digest.h"
@@ -30,12 +29,19 @@ struct ReadLimits {
   std::uint64_t pump_every_ms = 50;
 };
 
-// The window-level variables the loop works on.
-struct FeedState {
-  std::string freq;     // empty while the file is read; after a change, the new text's first 8
+// What a change hands over: the new text's first 8 characters and the value they begin with.
+struct Reading {
+  std::string freq;
+  double freqflo = 0;  // in 10 Hz units
+};
+
+// The loop's own variables, made with it at start-up (freqold starts as the empty text). The
+// Reading they begin with is what a change hands over, as it stands: freq is empty while the
+// file is read and the new text's first 8 characters after a change, freqflo the value parsed
+// at the last change.
+struct FeedState : Reading {
   std::string freqold;  // the text of the last reading that counted as a change; of a longer
                         // one, its first ReadLimits::exact characters
-  double freqflo = 0;   // the value parsed at the last change, in 10 Hz units
 
   // The rest of what identifies the last change: its whole length and the digest of what
   // freqold does not hold (nothing for an ordinary reading).
@@ -49,18 +55,6 @@ struct FeedState {
   std::uint64_t read_length = 0;
   bool read_differs = false;
   TailDigest read_rest;  // started when the reading passes its exact characters
-
-  // The start-up's empty text as the last change.
-  void ForgetLastChange() {
-    freqold.clear();
-    freqold_length = 0;
-    freqold_rest = {};
-  }
-  std::string_view TextReadSoFar() const {
-    const std::string_view old = freqold;
-    if (read_differs || read_length >= old.size()) return old;
-    return old.substr(0, static_cast<std::size_t>(read_length));
-  }
 };
 
 // Each program's reaction to a changed reading. Every step it takes goes through the rule it is
@@ -68,15 +62,13 @@ struct FeedState {
 class ChangeHandler {
  public:
   virtual ~ChangeHandler() = default;
-  virtual void OnChange(RetryRule& rule) = 0;
+  virtual void OnChange(const Reading& reading, RetryRule& rule) = 0;
 };
 
 class PollLoop {
  public:
-  PollLoop(platform::LoopHost& host, FeedState& state, ChangeHandler& handler,
-           ReadLimits limits = {})
+  PollLoop(platform::LoopHost& host, ChangeHandler& handler, ReadLimits limits = {})
       : host_(host),
-        state_(state),
         handler_(handler),
         limits_(limits),
         rule_(host),
@@ -91,6 +83,7 @@ class PollLoop {
   void RunCycle();
 
   bool RuleInForce() const { return rule_.InForce(); }
+  const FeedState& state() const { return state_; }
 
  private:
   void BeginReading();
@@ -103,8 +96,8 @@ class PollLoop {
   void ParseReading();
 
   platform::LoopHost& host_;
-  FeedState& state_;
   ChangeHandler& handler_;
+  FeedState state_;
   ReadLimits limits_;
   RetryRule rule_;
   const std::string file_name_ = kFrequencyFile;  // made once, not at every open

@@ -22,7 +22,6 @@ class StationWindow : public platform::FormEvents, public ChangeHandler {
   void Quit();
 
   // The window's state that both programs keep.
-  FeedState poll;
   LoggerObjects objects;  // Vantic's x and y
   LoggerExchange exchange;
 

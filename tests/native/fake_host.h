@@ -211,22 +211,24 @@ inline std::ostream& operator<<(std::ostream& out, const Handover& h) {
              << h.freqflo << "}";
 }
 
-// A change handler that records each hand-over and then takes its steps through the rule, each
-// step noting itself in the host's journal ("handler NAME", "handler NAME!" when it fails).
+// A change handler that records each hand-over, with the freqold of the loop it watches, and
+// then takes its steps through the rule, each step noting itself in the host's journal
+// ("handler NAME", "handler NAME!" when it fails).
 class RecordingHandler : public feed::ChangeHandler {
  public:
-  RecordingHandler(const feed::FeedState& state, FakeHost& host,
-                   std::vector<std::string> steps = {"show"})
-      : state_(state), host_(host), steps_(std::move(steps)) {}
+  explicit RecordingHandler(FakeHost& host, std::vector<std::string> steps = {"show"})
+      : host_(host), steps_(std::move(steps)) {}
+
+  void Watch(const feed::PollLoop& loop) { loop_ = &loop; }
 
   // The next `times` attempts of the named step fail.
   void FailStep(const std::string& step, int times) { fail_[step] += times; }
 
-  void OnChange(feed::RetryRule& rule) override {
-    handovers_.push_back({state_.freq, state_.freqold, state_.freqflo});
+  void OnChange(const feed::Reading& reading, feed::RetryRule& rule) override {
+    handovers_.push_back({reading.freq, loop_->state().freqold, reading.freqflo});
     for (const std::string& step : steps_) {
       rule.Run([&] {
-        attempts_.push_back({step, state_.freqold});
+        attempts_.push_back({step, loop_->state().freqold});
         int& failures = fail_[step];
         if (failures > 0) {
           --failures;
@@ -243,7 +245,7 @@ class RecordingHandler : public feed::ChangeHandler {
   const std::vector<std::pair<std::string, std::string>>& attempts() const { return attempts_; }
 
  private:
-  const feed::FeedState& state_;
+  const feed::PollLoop* loop_ = nullptr;
   FakeHost& host_;
   std::vector<std::string> steps_;
   std::map<std::string, int> fail_;

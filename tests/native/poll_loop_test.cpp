@@ -55,13 +55,16 @@ struct Station {
                    std::size_t block_size = station_test::kFakeBlockSize,
                    feed::ReadLimits limits = {})
       : host(std::move(readings), block_size),
-        handler(state, host, std::move(handler_steps)),
-        loop(host, state, handler, limits) {}
+        handler(host, std::move(handler_steps)),
+        loop(host, handler, limits),
+        state(loop.state()) {
+    handler.Watch(loop);
+  }
 
   FakeHost host;
-  feed::FeedState state;
   RecordingHandler handler;
   feed::PollLoop loop;
+  const feed::FeedState& state;
 };
 
 // Fails each host call of the clean run in turn, in a fresh station that `make` sets up alike.
@@ -225,8 +228,8 @@ TEST(PollLoopRetry, AFailedReadWaitsWithTheFileOpenAndTheCharactersReadSoFar) {
   };
   std::vector<Seen> seen;
   s.host.OnYield([&] {
-    seen.push_back(
-        {s.host.file_open(), s.state.freq, std::string(s.state.TextReadSoFar()), s.state.freqold});
+    seen.push_back({s.host.file_open(), s.state.freq,
+                    s.state.freqold.substr(0, s.state.read_length), s.state.freqold});
   });
   RunUntilStopped(s.loop);
   ASSERT_EQ(seen.size(), 5u);  // cycle 1, its retry wait, cycle 2, its retry wait, cycle 3
@@ -415,14 +418,16 @@ TEST(PollLoopLongTexts, QuitInTheMiddleOfALongReadingEndsWithTheFileClosed) {
   const std::string text(20, '7');
   station_test::EndingHost host({text, text + "7"});
   host.ClockPerRead(25);
-  feed::FeedState state;
-  RecordingHandler handler(state, host);
-  feed::PollLoop loop(host, state, handler, limits);
+  RecordingHandler handler(host);
+  feed::PollLoop loop(host, handler, limits);
+  handler.Watch(loop);
+  const feed::FeedState& state = loop.state();
   std::vector<std::string> seen;  // the file's state and what was read, at each yield
   bool quit = false;
   host.OnYield([&] {
-    seen.push_back((host.file_open() ? "open " : "closed ") + std::string(state.TextReadSoFar()) +
-                   "/" + std::to_string(state.read_length));
+    seen.push_back((host.file_open() ? "open " : "closed ") +
+                   state.freqold.substr(0, state.read_length) + "/" +
+                   std::to_string(state.read_length));
     if (quit && host.file_open()) {  // QUIT, as the window's button does it
       host.CloseAllFiles();
       host.EndProcess(0);
@@ -526,7 +531,7 @@ TEST(PollLoopRetry, FromTheSecondCycleOnTheRuleStaysInForce) {
 class FaultingHandler : public feed::ChangeHandler {
  public:
   explicit FaultingHandler(std::function<void()> fault) : fault_(std::move(fault)) {}
-  void OnChange(feed::RetryRule& rule) override {
+  void OnChange(const feed::Reading&, feed::RetryRule& rule) override {
     rule.Run([&] {
       ++runs;
       if (runs == 1) fault_();
@@ -556,9 +561,8 @@ TEST(PollLoopRetry, OnlyOperatingFailuresAreRetriedAProgramFaultEndsTheLoopAtOnc
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.what);
     FakeHost host({"2810000", "2810000"});
-    feed::FeedState state;
     FaultingHandler handler(c.fault);
-    feed::PollLoop loop(host, state, handler);
+    feed::PollLoop loop(host, handler);
     const std::size_t before_change = 2 + ReadOps("2810000").size();
     if (c.retried) {
       loop.RunCycle();

@@ -161,11 +161,10 @@ class SoakHost : public platform::LoopHost {
       Fail("freqold is " + Visible(state.freqold) + " of " + std::to_string(state.freqold_length) +
            " characters, the last change was " + Visible(last_change_));
     }
-    if (state.TextReadSoFar() != snapshot_.substr(0, kLimits.exact) ||
-        state.read_length != snapshot_.size()) {
-      Fail("the loop read " + Visible(std::string(state.TextReadSoFar())) + " of " +
-           std::to_string(state.read_length) + " characters, the file held " + Visible(snapshot_) +
-           " (a block lost or taken twice)");
+    const std::string read = state.freqold.substr(0, state.read_length);
+    if (read != snapshot_.substr(0, kLimits.exact) || state.read_length != snapshot_.size()) {
+      Fail("the loop read " + Visible(read) + " of " + std::to_string(state.read_length) +
+           " characters, the file held " + Visible(snapshot_) + " (a block lost or taken twice)");
     }
   }
 
@@ -327,12 +326,14 @@ class SoakHost : public platform::LoopHost {
 // Two steps, each through the rule: take the hand-over (checking it), then push it on.
 class SoakHandler : public feed::ChangeHandler {
  public:
-  SoakHandler(SoakHost& host, const feed::FeedState& state) : host_(host), state_(state) {}
+  explicit SoakHandler(SoakHost& host) : host_(host) {}
+  // The loop whose freqold a hand-over is checked against.
+  void Watch(const feed::PollLoop& loop) { state_ = &loop.state(); }
 
-  void OnChange(feed::RetryRule& rule) override {
+  void OnChange(const feed::Reading& reading, feed::RetryRule& rule) override {
     rule.Run([&] {
       host_.HandlerStep(Step::kHandOver);
-      Check();
+      Check(reading);
       ++hand_overs_;
     });
     rule.Run([&] {
@@ -345,26 +346,26 @@ class SoakHandler : public feed::ChangeHandler {
   std::uint64_t pushes() const { return pushes_; }
 
  private:
-  void Check() const {
+  void Check(const feed::Reading& reading) const {
     if (!host_.changed()) host_.Fail("a hand-over for a reading without change");
     const Expected& e = host_.expected();
-    if (state_.freq != e.first8) {
-      host_.Fail("handed over freq " + Visible(state_.freq) + " for the text " + Visible(e.full));
+    if (reading.freq != e.first8) {
+      host_.Fail("handed over freq " + Visible(reading.freq) + " for the text " + Visible(e.full));
     }
-    if (state_.freqold != e.full.substr(0, kLimits.exact)) {
-      host_.Fail("freqold is " + Visible(state_.freqold) + " at the hand-over of " +
+    if (state_->freqold != e.full.substr(0, kLimits.exact)) {
+      host_.Fail("freqold is " + Visible(state_->freqold) + " at the hand-over of " +
                  Visible(e.full));
     }
-    if (!SameDouble(state_.freqflo, e.value)) {
+    if (!SameDouble(reading.freqflo, e.value)) {
       char buffer[96];
       std::snprintf(buffer, sizeof buffer, "handed over freqflo %.17g, expected %.17g for ",
-                    state_.freqflo, e.value);
+                    reading.freqflo, e.value);
       host_.Fail(buffer + Visible(e.first8));
     }
   }
 
   SoakHost& host_;
-  const feed::FeedState& state_;
+  const feed::FeedState* state_ = nullptr;
   std::uint64_t hand_overs_ = 0;
   std::uint64_t pushes_ = 0;
 };
@@ -506,9 +507,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> recent;
   SoakHost host(random);
   host.OnWaitSleep([&] { host.SetContent(NewText(random, host.content(), recent)); });
-  feed::FeedState state;
-  SoakHandler handler(host, state);
-  feed::PollLoop loop(host, state, handler, kLimits);
+  SoakHandler handler(host);
+  feed::PollLoop loop(host, handler, kLimits);
+  handler.Watch(loop);
+  const feed::FeedState& state = loop.state();
 
   auto start = std::chrono::steady_clock::now();
   std::uint64_t cycle = 0;

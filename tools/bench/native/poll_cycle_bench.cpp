@@ -68,7 +68,7 @@ class MemoryHost : public platform::LoopHost {
 
 class CountingHandler : public feed::ChangeHandler {
  public:
-  void OnChange(feed::RetryRule& rule) override {
+  void OnChange(const feed::Reading&, feed::RetryRule& rule) override {
     rule.Run([&] { ++changes_; });
   }
   unsigned long long changes() const { return changes_; }
@@ -96,7 +96,7 @@ class Bench {
  public:
   explicit Bench(Setup setup)
       : host_(FileText(setup.size), Other(FileText(setup.size)), setup.changed),
-        loop_(host_, state_, handler_) {
+        loop_(host_, handler_) {
     loop_.RunCycle();
   }
   void Run(unsigned long long cycles) {
@@ -110,7 +110,6 @@ class Bench {
     return text;
   }
   MemoryHost host_;
-  feed::FeedState state_;
   CountingHandler handler_;
   feed::PollLoop loop_;
 };
