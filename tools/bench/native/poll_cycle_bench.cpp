@@ -2,8 +2,9 @@
 // yield and sleep cost nothing and whose clock is the steady clock. It only prints figures.
 //
 //   poll_cycle_bench                                  processor time per cycle for files of
-//                                                     10 B, 1 KiB, 1 MiB and 16 MiB, unchanged
-//                                                     and changed, then the peak resident memory
+//                                                     10 B, 1 KiB, 64 KiB, 1 MiB and 16 MiB,
+//                                                     unchanged and changed, then the peak
+//                                                     resident memory
 //   poll_cycle_bench --cycles N [--size B] [--changed]
 //                                                     just N cycles (after one first cycle), for
 //                                                     counting instructions under callgrind
@@ -174,18 +175,18 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (argc == 1) {
-    const std::size_t kSizes[] = {10, 1024, 1u << 20, 16u << 20};
+    const std::size_t kSizes[] = {10, 1024, 64u << 10, 1u << 20, 16u << 20};
     long before = 0;
     for (std::size_t size : kSizes) {
-      if (size == kSizes[3]) before = PeakResidentKiB();
+      if (size == kSizes[4]) before = PeakResidentKiB();
       for (bool changed : {false, true}) TimeCase({size, changed});
     }
     std::printf("peak resident memory before the 16 MiB cases\t%ld KiB\tgetrusage ru_maxrss\n",
                 before);
     std::printf(
         "peak resident memory after the 16 MiB cases\t%ld KiB\tgetrusage ru_maxrss"
-        " (the host's two 16 MiB texts; the loop holds a 64 KiB block and at most 64 KiB of each "
-        "text)\n",
+        " (the host's two 16 MiB texts; the loop holds a 64 KiB block and at most 64 KiB of the "
+        "last change)\n",
         PeakResidentKiB());
     return 0;
   }
