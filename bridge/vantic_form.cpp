@@ -14,8 +14,9 @@ void VanticForm::OnButton(int control_id) {
   if (control_id == kSetRigButton) SetRig();
 }
 
-void VanticForm::OnChange(feed::RetryRule& rule) {
-  rule.Run([&] { form_.SetText(kReadingBox, feed::SignSlotText(poll.freqflo)); });
+void VanticForm::OnChange(const feed::Reading& reading, feed::RetryRule& rule) {
+  freqflo = reading.freqflo;
+  rule.Run([&] { form_.SetText(kReadingBox, feed::SignSlotText(freqflo)); });
   // A failing step comes back here, so the retry rule makes it again until the logger answers
   // and no reading is lost; the steps before it stay done.
   SetRigSteps([&](auto&& step) { rule.Run(step); });
@@ -32,7 +33,7 @@ void VanticForm::SetRigSteps(Run&& run) {
   run([&] { link_.ReadBand(); });
   run([&] {
     if (auto oscillator = LocalOscillatorKHz(exchange.band)) bandf = *oscillator;
-    freqflo2 = IntermediateKHz(poll.freqflo);
+    freqflo2 = IntermediateKHz(freqflo);
     if (bandf < kOscillatorFloorKHz) bandf = kOscillatorFloorKHz;
     freqflo3 = bandf + freqflo2;
   });

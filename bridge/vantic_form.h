@@ -9,11 +9,12 @@ class VanticForm : public feed::StationWindow {
  public:
   VanticForm(platform::Form& form, platform::LoopHost& host, platform::Automation& automation);
 
-  void OnChange(feed::RetryRule& rule) override;
+  void OnChange(const feed::Reading& reading, feed::RetryRule& rule) override;
 
   void SetRig();
 
   // The window's own state.
+  double freqflo = 0;   // the reading of the last change, 10 Hz units; 0 before the first
   double bandf = 0;     // local oscillator of the current band, kHz
   double freqflo2 = 0;  // the IF, kHz
   double freqflo3 = 0;  // the frequency pushed, kHz

@@ -22,13 +22,15 @@ std::string OstrelForm::Text(double value) {
   return feed::DoubleText(value, form_.DecimalSeparator());
 }
 
-void OstrelForm::OnChange(feed::RetryRule& rule) {
+void OstrelForm::OnChange(const feed::Reading& reading, feed::RetryRule& rule) {
+  freq = reading.freq;
+  const double freqflo = reading.freqflo;
   rule.Run([&] {
     // Turned into text, read back and turned into text again: a reading's plain digits. Fifteen
     // digits of the very largest doubles round past the largest one; such a value stays as it is
     // rather than fail this step for ever.
-    std::string once = Text(poll.freqflo);
-    double again = poll.freqflo;
+    std::string once = Text(freqflo);
+    double again = freqflo;
     try {
       again = feed::ParseLeadingNumber(once);
     } catch (const feed::NumberTooLarge&) {
@@ -39,7 +41,7 @@ void OstrelForm::OnChange(feed::RetryRule& rule) {
   // stays empty rather than the step failing for ever.
   rule.Run([&] {
     try {
-      freqlon = feed::ToInt32(poll.freqflo, "the reading");
+      freqlon = feed::ToInt32(freqflo, "the reading");
     } catch (const feed::IntegerOverflow&) {
       freqlon.reset();
     }
@@ -47,7 +49,7 @@ void OstrelForm::OnChange(feed::RetryRule& rule) {
   std::optional<SevenDigitForm> seven;
   rule.Run([&] {
     if (!freqlon) return;
-    poll.freq = feed::IntegerText(*freqlon);
+    freq = feed::IntegerText(*freqlon);
     seven = MakeSevenDigitForm(*freqlon);
   });
   rule.Run([&] { form_.SetText(kSevenDigitBox, seven ? seven->text : ""); });

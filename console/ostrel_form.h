@@ -14,13 +14,14 @@ class OstrelForm : public feed::StationWindow {
  public:
   OstrelForm(platform::Form& form, platform::LoopHost& host, platform::Automation& automation);
 
-  void OnChange(feed::RetryRule& rule) override;
+  void OnChange(const feed::Reading& reading, feed::RetryRule& rule) override;
 
   void SetRig();
   void ReSend();
 
   // The window's own state.
-  // `freqflo` rounded to 32 bits, 10 Hz units; none when the reading does not fit.
+  std::string freq;  // the reading's first 8 characters, then its seven-digit value
+  // The reading rounded to 32 bits, in 10 Hz units; none when it does not fit.
   std::optional<std::int32_t> freqlon;
   BcdFrame frame;
 

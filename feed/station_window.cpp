@@ -4,12 +4,11 @@ namespace feed {
 
 void StationWindow::Load() {
   form_.Show();
-  poll.ForgetLastChange();
   PrepareFirstBinding();
   link_.BindLogger();
   link_.RefreshFromLogger();
   ShowLoggerValues();
-  PollLoop(host_, poll, *this).Run();
+  PollLoop(host_, *this).Run();  // its freqold starts empty: the first reading is a change
 }
 
 void StationWindow::OnClick(int control_id) {

@@ -23,7 +23,6 @@ class StationWindow : public platform::FormEvents, public ChangeHandler {
   void Quit();
 
   // The window's state that both programs keep.
-  FeedState poll;
   LoggerObjects objects;  // `x` and `y`, the bound logger objects
   LoggerExchange exchange;
 

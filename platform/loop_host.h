@@ -1,6 +1,7 @@
 #pragma once
 // What the poll loop needs of the operating system. Each operation throws on failure.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -14,6 +15,8 @@ class LoopHost {
   // Blocks the thread for that long, processing no events. The poll loop sleeps its cycle's pause
   // here (250 ms, feed::kCycleSleepMs), once a cycle and in every retry wait.
   virtual void Sleep(unsigned milliseconds) = 0;
+  // A clock that only goes forward, in milliseconds from any start; never fails.
+  virtual std::uint64_t Milliseconds() = 0;
 
   // The frequency file: at most one is open at a time, read sequentially.
   virtual void OpenForReading(const std::string& name) = 0;

@@ -18,6 +18,8 @@ void WinLoopHost::Yield() {
   form_.Gate().RunDeferred();
 }
 
+std::uint64_t WinLoopHost::Milliseconds() { return GetTickCount64(); }
+
 void WinLoopHost::EndProcess(int exit_code) { ExitProcess(static_cast<UINT>(exit_code)); }
 
 }  // namespace platform::win

@@ -1,5 +1,6 @@
 #pragma once
 // The poll loop's host on Windows: the yield is the program's message pump.
+#include <cstdint>
 #include <string>
 
 #include "platform/loop_host.h"
@@ -19,6 +20,7 @@ class WinLoopHost : public LoopHost {
   void Yield() override;
   // Answers other programs meanwhile (answering_sleep.h); clicks and keys wait for the yield.
   void Sleep(unsigned milliseconds) override { sleep_.SleepFor(milliseconds); }
+  std::uint64_t Milliseconds() override;
 
   // The file a legacy program in the same folder would read, its VirtualStore copy first.
   void OpenForReading(const std::string& name) override { file_.Open(view_.PathFor(name)); }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -59,6 +60,8 @@ constexpr std::size_t kFakeBlockSize = 4;
 // name. Each attempt to open the file takes the next reading of the script; an absent reading
 // makes that open fail. The open after the last reading ends the run (StopLoop). A read hands
 // out the next block of the reading, at most `block_size` characters, and nothing at the end.
+// The clock stands still unless a test moves it on at every read that hands out characters;
+// asking it is not a host call.
 class FakeHost : public platform::LoopHost {
  public:
   explicit FakeHost(std::vector<Reading> readings, std::size_t block_size = kFakeBlockSize)
@@ -70,6 +73,8 @@ class FakeHost : public platform::LoopHost {
   void FailNext(const std::string& op, int times) { fail_next_[op] += times; }
   // The nth host call ends the run instead of doing anything.
   void StopAtCall(int n) { stop_at_ = n; }
+  // Each read that hands out characters takes this long on the host's clock.
+  void ClockPerRead(std::uint64_t milliseconds) { clock_per_read_ = milliseconds; }
   // Runs inside every yield, as a clicked button would.
   void OnYield(std::function<void()> action) { on_yield_ = std::move(action); }
 
@@ -89,6 +94,8 @@ class FakeHost : public platform::LoopHost {
     if (milliseconds != feed::kCycleSleepMs) ADD_FAILURE() << "slept " << milliseconds << " ms";
     Enter("Sleep(" + std::to_string(milliseconds) + ")");
   }
+
+  std::uint64_t Milliseconds() override { return clock_ms_; }
 
   void OpenForReading(const std::string& name) override {
     std::string op = "Open(" + name + ")";
@@ -113,6 +120,7 @@ class FakeHost : public platform::LoopHost {
     const std::size_t count = std::min({capacity, block_size_, content_.size() - position_});
     content_.copy(into, count, position_);
     position_ += count;
+    if (count != 0) clock_ms_ += clock_per_read_;
     return count;
   }
 
@@ -168,6 +176,8 @@ class FakeHost : public platform::LoopHost {
   std::string content_;
   std::size_t position_ = 0;
   bool open_ = false;
+  std::uint64_t clock_ms_ = 0;
+  std::uint64_t clock_per_read_ = 0;
 
   int calls_ = 0;
   int stop_at_ = -1;
@@ -201,22 +211,24 @@ inline std::ostream& operator<<(std::ostream& out, const Handover& h) {
              << h.freqflo << "}";
 }
 
-// A change handler that records each hand-over and then takes its steps through the rule, each
-// step noting itself in the host's journal ("handler NAME", "handler NAME!" when it fails).
+// A change handler that records each hand-over, with the freqold of the loop it watches, and
+// then takes its steps through the rule, each step noting itself in the host's journal
+// ("handler NAME", "handler NAME!" when it fails).
 class RecordingHandler : public feed::ChangeHandler {
  public:
-  RecordingHandler(const feed::FeedState& state, FakeHost& host,
-                   std::vector<std::string> steps = {"show"})
-      : state_(state), host_(host), steps_(std::move(steps)) {}
+  explicit RecordingHandler(FakeHost& host, std::vector<std::string> steps = {"show"})
+      : host_(host), steps_(std::move(steps)) {}
+
+  void Watch(const feed::PollLoop& loop) { loop_ = &loop; }
 
   // The next `times` attempts of the named step fail.
   void FailStep(const std::string& step, int times) { fail_[step] += times; }
 
-  void OnChange(feed::RetryRule& rule) override {
-    handovers_.push_back({state_.freq, state_.freqold, state_.freqflo});
+  void OnChange(const feed::Reading& reading, feed::RetryRule& rule) override {
+    handovers_.push_back({reading.freq, loop_->state().freqold, reading.freqflo});
     for (const std::string& step : steps_) {
       rule.Run([&] {
-        attempts_.push_back({step, state_.freqold});
+        attempts_.push_back({step, loop_->state().freqold});
         int& failures = fail_[step];
         if (failures > 0) {
           --failures;
@@ -233,7 +245,7 @@ class RecordingHandler : public feed::ChangeHandler {
   const std::vector<std::pair<std::string, std::string>>& attempts() const { return attempts_; }
 
  private:
-  const feed::FeedState& state_;
+  const feed::PollLoop* loop_ = nullptr;
   FakeHost& host_;
   std::vector<std::string> steps_;
   std::map<std::string, int> fail_;

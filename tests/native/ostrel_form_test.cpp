@@ -157,13 +157,6 @@ TEST(OstrelForm, StartUpShowsTheWindowFirstThenReadsTheLoggerThenPolls) {
   EXPECT_EQ(s.Shows(console::kSevenDigitBox), "");
 }
 
-TEST(OstrelForm, StartUpForgetsAnEarlierReadingSoTheFirstOneIsAChange) {
-  Station s({std::string("1402550")});
-  s.ostrel.poll.freqold = "1402550";
-  s.Run();
-  EXPECT_EQ(s.Shows(console::kReadingBox), "1402550");
-}
-
 TEST(OstrelForm, LoggerAbsentAtStartFailsAfterTheWindowIsShownAndNoCycleRuns) {
   Station s({std::string("1402550")});
   s.logger.running = false;
@@ -244,7 +237,7 @@ TEST(OstrelForm, RefusedOutBoxIsWrittenAgainAloneWhileInShowsTheNewReading) {
     const Journal& j = s.host.journal();
     if (j.size() >= 2 && j[j.size() - 2].ends_with("!")) {
       during_wait.push_back(s.Shows(console::kReadingBox) + "|" + s.Shows(console::kSevenDigitBox));
-    } else if (s.ostrel.poll.freqold == "1402550" && !armed) {
+    } else if (s.ostrel.freq == "1402550" && !armed) {
       armed = true;  // the first reading is shown; refuse the next two writes of "Out"
       s.form.FailNextWrites(console::kSevenDigitBox, 2);
     }

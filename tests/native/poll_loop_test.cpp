@@ -55,13 +55,16 @@ struct Station {
                    std::size_t block_size = station_test::kFakeBlockSize,
                    feed::ReadLimits limits = {})
       : host(std::move(readings), block_size),
-        handler(state, host, std::move(handler_steps)),
-        loop(host, state, handler, limits) {}
+        handler(host, std::move(handler_steps)),
+        loop(host, handler, limits),
+        state(loop.state()) {
+    handler.Watch(loop);
+  }
 
   FakeHost host;
-  feed::FeedState state;
   RecordingHandler handler;
   feed::PollLoop loop;
+  const feed::FeedState& state;
 };
 
 // Fails each host call of the clean run in turn, in a fresh station that `make` sets up alike.
@@ -225,8 +228,8 @@ TEST(PollLoopRetry, AFailedReadWaitsWithTheFileOpenAndTheCharactersReadSoFar) {
   };
   std::vector<Seen> seen;
   s.host.OnYield([&] {
-    seen.push_back(
-        {s.host.file_open(), s.state.freq, std::string(s.state.TextReadSoFar()), s.state.freqold});
+    seen.push_back({s.host.file_open(), s.state.freq,
+                    s.state.freqold.substr(0, s.state.read_length), s.state.freqold});
   });
   RunUntilStopped(s.loop);
   ASSERT_EQ(seen.size(), 5u);  // cycle 1, its retry wait, cycle 2, its retry wait, cycle 3
@@ -289,11 +292,11 @@ TEST(PollLoopRetry, FailingAnyOneHostCallChangesNothingButAddsOneWait) {
 
 // Long texts, with the bounds made small so that short texts cross them: the first `exact`
 // characters are compared and kept, the rest told apart by length and digest, and a long reading
-// yields every `yield_every` characters. A failure anywhere (before the bound, on it, after it,
-// inside a 7-byte word of the rest, at a yield between blocks) still resumes where it stopped and
-// gives the same hand-overs as a run without it.
+// pumps the window as the host's clock goes on. A failure anywhere (before the bound, on it,
+// after it, in the middle of the digested rest, at a pump between blocks) still resumes where it
+// stopped, the digest's state with it, and gives the same hand-overs as a run without it.
 TEST(PollLoopLongTexts, BeyondTheExactBoundEveryChangeCountsUnderFailuresAnywhere) {
-  const feed::ReadLimits limits{/*exact=*/10, /*cap=*/1000, /*yield_every=*/16};
+  const feed::ReadLimits limits{/*exact=*/10, /*cap=*/1000, /*pump_every_ms=*/50};
   const std::string long_text = "2810000\r\n0123456789abcdefghijklmnopqrstuvwxyz";  // 45
   auto changed_at = [&](std::size_t at) {
     std::string text = long_text;
@@ -305,7 +308,7 @@ TEST(PollLoopLongTexts, BeyondTheExactBoundEveryChangeCountsUnderFailuresAnywher
       long_text,                         // the same: no change
       changed_at(long_text.size() - 1),  // the last character
       long_text,
-      changed_at(20),  // inside a word of the rest
+      changed_at(20),  // in the middle of the rest
       changed_at(10),  // the first character past the bound
       changed_at(9),   // the last one kept
       changed_at(9),
@@ -323,16 +326,22 @@ TEST(PollLoopLongTexts, BeyondTheExactBoundEveryChangeCountsUnderFailuresAnywher
   const std::vector<std::string> steps = {"push"};
   for (std::size_t block_size : {station_test::kFakeBlockSize, std::size_t{3}}) {
     SCOPED_TRACE("blocks of " + std::to_string(block_size));
-    Station clean(readings, steps, block_size, limits);
-    RunUntilStopped(clean.loop);
-    ASSERT_EQ(clean.handler.handovers(), handovers);
-    EXPECT_EQ(clean.state.freqold_length, 7u);
-    SweepOneFailure(clean,
-                    [&] { return std::make_unique<Station>(readings, steps, block_size, limits); });
+    auto make = [&] {
+      auto station = std::make_unique<Station>(readings, steps, block_size, limits);
+      station->host.ClockPerRead(20);  // a pump every third block past the bound
+      return station;
+    };
+    const std::unique_ptr<Station> clean = make();
+    RunUntilStopped(clean->loop);
+    ASSERT_EQ(clean->handler.handovers(), handovers);
+    EXPECT_EQ(clean->state.freqold_length, 7u);
+    SweepOneFailure(*clean, make);
   }
 }
 
-// The bounds as the programs have them, with texts of several of the loop's blocks.
+// The bounds as the programs have them, with texts of several of the loop's blocks; the two
+// reads after the pump where a reading passes its exact characters fail, so that the digest of
+// the rest goes on across a failed read.
 TEST(PollLoopLongTexts, ALongFileIsHeldToItsExactStartAndStillComparedWhole) {
   const std::size_t block = feed::kReadBlockSize;
   std::string log;
@@ -342,17 +351,20 @@ TEST(PollLoopLongTexts, ALongFileIsHeldToItsExactStartAndStillComparedWhole) {
   const std::vector<Reading> readings = {log, log, last_changed, last_changed, "2810000\r\n"};
   const std::size_t whole_blocks = SIZE_MAX;
   Station s(readings, {"push"}, whole_blocks);
+  s.host.OnYield([&] {
+    const Journal& j = s.host.journal();  // a pump between reads, not a retry wait
+    if (s.host.file_open() && j[j.size() - 2] == "Read") s.host.FailNext("Read", 2);
+  });
   RunUntilStopped(s.loop);
   const std::string start = log.substr(0, feed::ReadLimits{}.exact);
   EXPECT_EQ(s.handler.handovers(), (std::vector<Handover>{{"28100000", start, 28100000},
                                                           {"28100000", start, 28100000},
                                                           {"2810000\r", "2810000\r\n", 2810000}}));
   EXPECT_LE(s.state.freqold.capacity(), 2 * feed::ReadLimits{}.exact);
-  EXPECT_LE(s.state.read_start.capacity(), 2 * feed::ReadLimits{}.exact);
 }
 
 TEST(PollLoopLongTexts, AReadingEndsAtTheCapWithoutAskingForMore) {
-  const feed::ReadLimits limits{/*exact=*/4, /*cap=*/10, /*yield_every=*/1000};
+  const feed::ReadLimits limits{/*exact=*/4, /*cap=*/10, /*pump_every_ms=*/50};
   const std::string text = "2810000\r\n2820000\r\n";
   std::string changed_past_cap = text;
   changed_past_cap[12] = '9';
@@ -364,25 +376,58 @@ TEST(PollLoopLongTexts, AReadingEndsAtTheCapWithoutAskingForMore) {
   RunUntilStopped(s.loop);
   EXPECT_EQ(s.handler.handovers(),
             (std::vector<Handover>{{"2810", "2810", 2810}, {"2810", "2810", 2810}}));
-  // 4 + 4 + 2 characters, and no read that would find the end.
-  const Journal one_reading = {kOpen, "Read", "Read", "Read", "Close"};
+  // 4 + 4 + 2 characters, a pump where the reading passes the exact ones, and no read that
+  // would find the end.
+  const Journal one_reading = {kOpen, "Read", "Read", "Yield", "Read", "Close"};
   const Journal& j = s.host.journal();
-  EXPECT_EQ(Journal(j.begin() + 2, j.begin() + 7), one_reading);
+  EXPECT_EQ(Journal(j.begin() + 2, j.begin() + 8), one_reading);
   EXPECT_EQ(s.state.freqold_length, 10u);
 }
 
-TEST(PollLoopLongTexts, ALongReadingYieldsBetweenBlocksAndQuitThereEndsWithTheFileClosed) {
-  const feed::ReadLimits limits{/*exact=*/4, /*cap=*/1000, /*yield_every=*/8};
+// The reading's length at each pump of a long reading, for reads that take that long on the
+// host's clock: the block that passes the exact characters pumps (the last pump came before the
+// cycle's sleep), and then each block that ends 50 ms or more after the last pump.
+TEST(PollLoopLongTexts, ALongReadingPumpsTheWindowWhenTheTimeHasComeNotByItsLength) {
+  struct PumpCase {
+    std::uint64_t ms_per_read;
+    std::vector<std::uint64_t> pumped_at;
+  };
+  const PumpCase cases[] = {
+      {0, {8}},
+      {20, {8, 20, 32}},
+      {49, {8, 16, 24, 32, 40}},
+      {50, {8, 12, 16, 20, 24, 28, 32, 36, 40}},
+  };
+  const feed::ReadLimits limits{/*exact=*/4, /*cap=*/1000, /*pump_every_ms=*/50};
+  for (const PumpCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ms_per_read) + " ms a read");
+    Station s({std::string(40, '7')}, {"show"}, station_test::kFakeBlockSize, limits);
+    s.host.ClockPerRead(c.ms_per_read);
+    std::vector<std::uint64_t> pumped_at;
+    s.host.OnYield([&] {
+      if (s.host.file_open()) pumped_at.push_back(s.state.read_length);
+    });
+    RunUntilStopped(s.loop);
+    EXPECT_EQ(pumped_at, c.pumped_at);
+    EXPECT_EQ(s.handler.handovers().size(), 1u);
+  }
+}
+
+TEST(PollLoopLongTexts, QuitInTheMiddleOfALongReadingEndsWithTheFileClosed) {
+  const feed::ReadLimits limits{/*exact=*/4, /*cap=*/1000, /*pump_every_ms=*/50};
   const std::string text(20, '7');
   station_test::EndingHost host({text, text + "7"});
-  feed::FeedState state;
-  RecordingHandler handler(state, host);
-  feed::PollLoop loop(host, state, handler, limits);
+  host.ClockPerRead(25);
+  RecordingHandler handler(host);
+  feed::PollLoop loop(host, handler, limits);
+  handler.Watch(loop);
+  const feed::FeedState& state = loop.state();
   std::vector<std::string> seen;  // the file's state and what was read, at each yield
   bool quit = false;
   host.OnYield([&] {
-    seen.push_back((host.file_open() ? "open " : "closed ") + std::string(state.TextReadSoFar()) +
-                   "/" + std::to_string(state.read_length));
+    seen.push_back((host.file_open() ? "open " : "closed ") +
+                   state.freqold.substr(0, state.read_length) + "/" +
+                   std::to_string(state.read_length));
     if (quit && host.file_open()) {  // QUIT, as the window's button does it
       host.CloseAllFiles();
       host.EndProcess(0);
@@ -486,7 +531,7 @@ TEST(PollLoopRetry, FromTheSecondCycleOnTheRuleStaysInForce) {
 class FaultingHandler : public feed::ChangeHandler {
  public:
   explicit FaultingHandler(std::function<void()> fault) : fault_(std::move(fault)) {}
-  void OnChange(feed::RetryRule& rule) override {
+  void OnChange(const feed::Reading&, feed::RetryRule& rule) override {
     rule.Run([&] {
       ++runs;
       if (runs == 1) fault_();
@@ -516,9 +561,8 @@ TEST(PollLoopRetry, OnlyOperatingFailuresAreRetriedAProgramFaultEndsTheLoopAtOnc
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.what);
     FakeHost host({"2810000", "2810000"});
-    feed::FeedState state;
     FaultingHandler handler(c.fault);
-    feed::PollLoop loop(host, state, handler);
+    feed::PollLoop loop(host, handler);
     const std::size_t before_change = 2 + ReadOps("2810000").size();
     if (c.retried) {
       loop.RunCycle();

@@ -56,7 +56,7 @@ struct PlanRow {
 
 TEST(VanticForm, BandPlanFloorAndKeptOscillatorOverSuccessivePushes) {
   Station s;
-  s.vantic.poll.freqflo = 2800000;
+  s.vantic.freqflo = 2800000;
   const PlanRow rows[] = {
       {-1, 50000},  // first push below 0: the floor
       {0, 50000},     {1, 144000},    {2, 222000},   {3, 432000},    {4, 903000},
@@ -82,7 +82,7 @@ TEST(VanticForm, IfRuleTakes28100BelowIts27000Threshold) {
       {99999999, 3275999.99}, {-2810000, 2304100}, {1e300, 2276000 + 1e298}};
   for (const IfRow& row : rows) {
     Station s;
-    s.vantic.poll.freqflo = row.reading;
+    s.vantic.freqflo = row.reading;
     s.vantic.SetRig();
     EXPECT_DOUBLE_EQ(s.vantic.freqflo3, row.pushed) << "reading " << row.reading;
   }

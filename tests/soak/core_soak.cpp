@@ -13,8 +13,8 @@
 // The hand-overs are modelled apart from the loop: a cycle hands over exactly when the complete
 // text read (the file as it was at the open that succeeded, up to the cap) differs from the text
 // of the previous change, and the hand-over carries the first 8 characters and their value. The
-// loop's bounds are made small, so that many texts cross the exact bound and the cap, and long
-// readings yield between blocks.
+// loop's bounds are made small, so that many texts cross the exact bound and the cap, and each
+// read takes a few milliseconds on the host's clock, so that long readings pump between blocks.
 //
 //   core_soak [--cycles N] [--seed S]      N defaults to 1 000 000; S to a random seed
 #include <algorithm>
@@ -39,7 +39,9 @@
 
 namespace {
 
-constexpr feed::ReadLimits kLimits{/*exact=*/32, /*cap=*/3000, /*yield_every=*/200};
+constexpr feed::ReadLimits kLimits{/*exact=*/32, /*cap=*/3000, /*pump_every_ms=*/50};
+// A read that hands out characters takes up to this long on the host's clock.
+constexpr std::size_t kMostMsPerRead = 20;
 
 // Not a std::exception, so that no retry catches it: ends the soak at the first fault.
 struct Violation {
@@ -159,11 +161,10 @@ class SoakHost : public platform::LoopHost {
       Fail("freqold is " + Visible(state.freqold) + " of " + std::to_string(state.freqold_length) +
            " characters, the last change was " + Visible(last_change_));
     }
-    if (state.TextReadSoFar() != snapshot_.substr(0, kLimits.exact) ||
-        state.read_length != snapshot_.size()) {
-      Fail("the loop read " + Visible(std::string(state.TextReadSoFar())) + " of " +
-           std::to_string(state.read_length) + " characters, the file held " + Visible(snapshot_) +
-           " (a block lost or taken twice)");
+    const std::string read = state.freqold.substr(0, state.read_length);
+    if (read != snapshot_.substr(0, kLimits.exact) || state.read_length != snapshot_.size()) {
+      Fail("the loop read " + Visible(read) + " of " + std::to_string(state.read_length) +
+           " characters, the file held " + Visible(snapshot_) + " (a block lost or taken twice)");
     }
   }
 
@@ -205,6 +206,8 @@ class SoakHost : public platform::LoopHost {
     Enter(Step::kSleep);
   }
 
+  std::uint64_t Milliseconds() override { return clock_ms_; }
+
   void OpenForReading(const std::string& name) override {
     if (name != feed::kFrequencyFile) Fail("opened " + Visible(name));
     if (open_) Fail("opened the file while it is open");
@@ -227,8 +230,16 @@ class SoakHost : public platform::LoopHost {
     chars_read_ += count;
     ++blocks_read_;
     phase_ = count == 0 || position_ == kLimits.cap ? Step::kClose : Step::kRead;
-    const std::size_t before = position_ - count;
-    mid_read_yield_due_ = before / kLimits.yield_every != position_ / kLimits.yield_every;
+    // A reading that goes on past its exact characters pumps at the block that passes them and
+    // then whenever 50 ms have passed since its last pump.
+    if (count != 0) clock_ms_ += random_.Below(kMostMsPerRead + 1);
+    if (count != 0 && position_ > kLimits.exact && position_ < kLimits.cap) {
+      const bool first = position_ - count <= kLimits.exact;
+      if (first || clock_ms_ - last_pump_ms_ >= kLimits.pump_every_ms) {
+        mid_read_yield_due_ = true;
+        last_pump_ms_ = clock_ms_;
+      }
+    }
     return count;
   }
 
@@ -281,7 +292,7 @@ class SoakHost : public platform::LoopHost {
     retrying_ = false;
     if (step == Step::kYield && mid_read_yield_due_) {
       mid_read_yield_due_ = false;
-      phase_ = position_ == kLimits.cap ? Step::kClose : Step::kRead;
+      phase_ = Step::kRead;
       return;
     }
     phase_ = static_cast<Step>(index + 1);
@@ -298,7 +309,9 @@ class SoakHost : public platform::LoopHost {
   Step phase_ = Step::kDone;
   int waiting_ = 0;  // 1: a yield is due, 2: a sleep is due
   bool retrying_ = false;
-  bool mid_read_yield_due_ = false;  // a long reading has passed another yield_every characters
+  bool mid_read_yield_due_ = false;  // a long reading is due to pump before its next read
+  std::uint64_t clock_ms_ = 0;
+  std::uint64_t last_pump_ms_ = 0;
 
   std::string last_change_;  // freqold starts empty
   bool changed_ = false;
@@ -313,12 +326,14 @@ class SoakHost : public platform::LoopHost {
 // Two steps, each through the rule: take the hand-over (checking it), then push it on.
 class SoakHandler : public feed::ChangeHandler {
  public:
-  SoakHandler(SoakHost& host, const feed::FeedState& state) : host_(host), state_(state) {}
+  explicit SoakHandler(SoakHost& host) : host_(host) {}
+  // The loop whose freqold a hand-over is checked against.
+  void Watch(const feed::PollLoop& loop) { state_ = &loop.state(); }
 
-  void OnChange(feed::RetryRule& rule) override {
+  void OnChange(const feed::Reading& reading, feed::RetryRule& rule) override {
     rule.Run([&] {
       host_.HandlerStep(Step::kHandOver);
-      Check();
+      Check(reading);
       ++hand_overs_;
     });
     rule.Run([&] {
@@ -331,26 +346,26 @@ class SoakHandler : public feed::ChangeHandler {
   std::uint64_t pushes() const { return pushes_; }
 
  private:
-  void Check() const {
+  void Check(const feed::Reading& reading) const {
     if (!host_.changed()) host_.Fail("a hand-over for a reading without change");
     const Expected& e = host_.expected();
-    if (state_.freq != e.first8) {
-      host_.Fail("handed over freq " + Visible(state_.freq) + " for the text " + Visible(e.full));
+    if (reading.freq != e.first8) {
+      host_.Fail("handed over freq " + Visible(reading.freq) + " for the text " + Visible(e.full));
     }
-    if (state_.freqold != e.full.substr(0, kLimits.exact)) {
-      host_.Fail("freqold is " + Visible(state_.freqold) + " at the hand-over of " +
+    if (state_->freqold != e.full.substr(0, kLimits.exact)) {
+      host_.Fail("freqold is " + Visible(state_->freqold) + " at the hand-over of " +
                  Visible(e.full));
     }
-    if (!SameDouble(state_.freqflo, e.value)) {
+    if (!SameDouble(reading.freqflo, e.value)) {
       char buffer[96];
       std::snprintf(buffer, sizeof buffer, "handed over freqflo %.17g, expected %.17g for ",
-                    state_.freqflo, e.value);
+                    reading.freqflo, e.value);
       host_.Fail(buffer + Visible(e.first8));
     }
   }
 
   SoakHost& host_;
-  const feed::FeedState& state_;
+  const feed::FeedState* state_ = nullptr;
   std::uint64_t hand_overs_ = 0;
   std::uint64_t pushes_ = 0;
 };
@@ -492,9 +507,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> recent;
   SoakHost host(random);
   host.OnWaitSleep([&] { host.SetContent(NewText(random, host.content(), recent)); });
-  feed::FeedState state;
-  SoakHandler handler(host, state);
-  feed::PollLoop loop(host, state, handler, kLimits);
+  SoakHandler handler(host);
+  feed::PollLoop loop(host, handler, kLimits);
+  handler.Watch(loop);
+  const feed::FeedState& state = loop.state();
 
   auto start = std::chrono::steady_clock::now();
   std::uint64_t cycle = 0;

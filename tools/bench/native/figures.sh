@@ -27,22 +27,25 @@ instructions() {  # cycles, bench arguments...
   rm -f "$out"
 }
 
-# Instructions per cycle: the difference of 11000 and 1000 cycles over 10000, start-up cancels.
-per_cycle() {  # label, bench arguments...
-  local label=$1; shift
+# Instructions per cycle: the difference of N + 1000 and 1000 cycles over N (10000 unless
+# given), start-up cancels.
+per_cycle() {  # label, cycles N, bench arguments...
+  local label=$1 n=$2; shift 2
   local few many
   few=$(instructions 1000 "$@")
-  many=$(instructions 11000 "$@")
-  awk -v label="$label" -v few="$few" -v many="$many" 'BEGIN {
-    printf "%s\t%.1f\tcallgrind Ir, (%d - %d) / 10000 cycles\n", label, (many - few) / 10000, many, few
+  many=$(instructions $((n + 1000)) "$@")
+  awk -v label="$label" -v few="$few" -v many="$many" -v n="$n" 'BEGIN {
+    printf "%s\t%.1f\tcallgrind Ir, (%d - %d) / %d cycles\n", label, (many - few) / n, many, few, n
   }'
 }
 
 {
   printf 'figure\tvalue\thow measured\n'
   if command -v valgrind >/dev/null; then
-    per_cycle "instructions per cycle, 10 B unchanged" --size 10
-    per_cycle "instructions per cycle, 10 B changed" --size 10 --changed
+    per_cycle "instructions per cycle, 10 B unchanged" 10000 --size 10
+    per_cycle "instructions per cycle, 10 B changed" 10000 --size 10 --changed
+    per_cycle "instructions per cycle, 64 KiB unchanged" 1000 --size 65536
+    per_cycle "instructions per cycle, 1 MiB unchanged" 100 --size 1048576
   else
     printf 'instructions per cycle\t-\tvalgrind is not installed\n'
   fi

@@ -1,9 +1,10 @@
-// Benchmark of the poll loop core over a host that serves the frequency file from memory and
-// whose yield and sleep cost nothing. It only prints figures.
+// Benchmark of the poll loop core over a host that serves the frequency file from memory, whose
+// yield and sleep cost nothing and whose clock is the steady clock. It only prints figures.
 //
 //   poll_cycle_bench                                  processor time per cycle for files of
-//                                                     10 B, 1 KiB, 1 MiB and 16 MiB, unchanged
-//                                                     and changed, then the peak resident memory
+//                                                     10 B, 1 KiB, 64 KiB, 1 MiB and 16 MiB,
+//                                                     unchanged and changed, then the peak
+//                                                     resident memory
 //   poll_cycle_bench --cycles N [--size B] [--changed]
 //                                                     just N cycles (after one first cycle), for
 //                                                     counting instructions under callgrind
@@ -14,6 +15,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +37,11 @@ class MemoryHost : public platform::LoopHost {
 
   void Yield() override {}
   void Sleep(unsigned) override {}
+  std::uint64_t Milliseconds() override {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+  }
   void OpenForReading(const std::string&) override {
     if (alternate_) current_ ^= 1;
     data_ = texts_[current_].data();
@@ -61,7 +69,7 @@ class MemoryHost : public platform::LoopHost {
 
 class CountingHandler : public feed::ChangeHandler {
  public:
-  void OnChange(feed::RetryRule& rule) override {
+  void OnChange(const feed::Reading&, feed::RetryRule& rule) override {
     rule.Run([&] { ++changes_; });
   }
   unsigned long long changes() const { return changes_; }
@@ -89,7 +97,7 @@ class Bench {
  public:
   explicit Bench(Setup setup)
       : host_(FileText(setup.size), Other(FileText(setup.size)), setup.changed),
-        loop_(host_, state_, handler_) {
+        loop_(host_, handler_) {
     loop_.RunCycle();
   }
   void Run(unsigned long long cycles) {
@@ -103,7 +111,6 @@ class Bench {
     return text;
   }
   MemoryHost host_;
-  feed::FeedState state_;
   CountingHandler handler_;
   feed::PollLoop loop_;
 };
@@ -168,18 +175,18 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (argc == 1) {
-    const std::size_t kSizes[] = {10, 1024, 1u << 20, 16u << 20};
+    const std::size_t kSizes[] = {10, 1024, 64u << 10, 1u << 20, 16u << 20};
     long before = 0;
     for (std::size_t size : kSizes) {
-      if (size == kSizes[3]) before = PeakResidentKiB();
+      if (size == kSizes[4]) before = PeakResidentKiB();
       for (bool changed : {false, true}) TimeCase({size, changed});
     }
     std::printf("peak resident memory before the 16 MiB cases\t%ld KiB\tgetrusage ru_maxrss\n",
                 before);
     std::printf(
         "peak resident memory after the 16 MiB cases\t%ld KiB\tgetrusage ru_maxrss"
-        " (the host's two 16 MiB texts; the loop holds a 64 KiB block and at most 64 KiB of each "
-        "text)\n",
+        " (the host's two 16 MiB texts; the loop holds a 64 KiB block and at most 64 KiB of the "
+        "last change)\n",
         PeakResidentKiB());
     return 0;
   }

@@ -104,11 +104,11 @@ void MeasureIdle(const BenchOptions& options) {
       "pump, Sleep(250), open, read, close; same minute, all windows behind";
   FloorRow("Vantic idle processor time", behind[0], behind[2], "ms/min", 1, 1.1, how);
   FloorRow("Ostrel idle processor time", behind[1], behind[2], "ms/min", 1, 1.1, how);
-  FloorRow("Ostrel idle, its window in front", front[1], front[2], "ms/min", 1, 1.1,
-           "as above, Ostrel shown last (its focused edit box blinks its caret); no goal");
-  FloorRow("floor with a focused edit, in front", behind[3], behind[2], "ms/min", 1, 1.1,
-           "poll_floor --focused-edit shown last against the plain floor; no goal, the price of "
-           "a blinking caret");
+  FloorRow("Ostrel idle, its window in front", front[1], front[2], "ms/min", 1, 0,
+           "as above, Ostrel shown last (its focused edit box blinks its caret)");
+  FloorRow("floor with a focused edit, in front", behind[3], behind[2], "ms/min", 1, 0,
+           "poll_floor --focused-edit shown last against the plain floor: the price of a "
+           "blinking caret");
 }
 
 void MeasureScaling(const BenchOptions& options) {
@@ -118,10 +118,16 @@ void MeasureScaling(const BenchOptions& options) {
   WatchedProgram& vantic = station.StartVantic();
   WatchedProgram& floor = station.StartFloor(L"poll_floor.exe", L"", "floor");
   double small_private_kib = -1;  // Vantic's with the 10-byte file
-  // Each file's reading differs in its first eight characters, so that each is pushed once.
-  const std::size_t sizes[] = {10, 1024, 1u << 20, 16u << 20};
+  // Each file's reading differs in its first eight characters, so that each is pushed once. The
+  // long readings' goals: a 16 MiB cycle within 2 x the floor's, a 256 MiB one within 2.2 x.
+  struct Size {
+    std::size_t bytes;
+    double goal_ratio;  // 0: no goal
+  };
+  const Size sizes[] = {{10, 0},       {1024, 0},        {64u << 10, 0},
+                        {1u << 20, 0}, {16u << 20, 2.0}, {256u << 20, 2.2}};
   int n = 0;
-  for (std::size_t size : sizes) {
+  for (const auto [size, goal_ratio] : sizes) {
     std::string text = FileText(size);
     text[1] = static_cast<char>('1' + n);  // 21100000, 22100000, ...: pushed as 2487000, ...
     const std::string khz = std::to_string(2276000 + (std::stol(text.substr(0, 8)) / 100));
@@ -164,12 +170,14 @@ void MeasureScaling(const BenchOptions& options) {
         "poll_floor beside Vantic on the same file: ReadFile in 64 KiB blocks, the text kept "
         "nowhere; estimated as for Vantic; " +
             floor_source);
-    if (size == sizes[0]) small_private_kib = m.private_kib;
-    if (size == sizes[3]) {
+    if (size == sizes[0].bytes) small_private_kib = m.private_kib;
+    if (goal_ratio > 0) {
       FloorRow("processor time per cycle, " + name + " unchanged", per_cycle * 1e3,
-               floor_per_cycle * 1e3, "ms", 2, 2.0,
+               floor_per_cycle * 1e3, "ms", 2, goal_ratio,
                "poll_floor reading the same file beside Vantic in 64 KiB ReadFile blocks, "
                "processor time per cycle estimated the same way");
+    }
+    if (size == 16u << 20) {
       const double bound_kib = static_cast<double>(size) / 1024 + 64 + small_private_kib;
       FloorRow("private memory, " + name + " unchanged", m.private_kib / 1024, bound_kib / 1024,
                "MiB", 1, 1.0,
