@@ -57,6 +57,7 @@ class ActionHost : public LoopHost {
     host_.Yield();
   }
   void Sleep(unsigned milliseconds) override { host_.Sleep(milliseconds); }
+  std::uint64_t Milliseconds() override { return host_.Milliseconds(); }
   void OpenForReading(const std::string& name) override { host_.OpenForReading(name); }
   std::size_t ReadBlock(char* into, std::size_t capacity) override {
     return host_.ReadBlock(into, capacity);
