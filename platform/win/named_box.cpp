@@ -2,8 +2,10 @@
 
 #include <wrl/client.h>
 
+#include <algorithm>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "platform/win/named_accessible.h"
 #include "platform/win/oleacc_library.h"
@@ -14,12 +16,28 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-constexpr const wchar_t* kNamedBoxProperty = L"StationTools.NamedBox";
-
 struct NamedBox {
+  HWND box;
   WNDPROC original;
   std::wstring name;
 };
+
+// The thread's named boxes. A window's procedure runs only on the thread that made the window,
+// so the table needs no lock; it is looked up on every message to a box, and a window property
+// would cost Wine a call to its server each time.
+thread_local std::vector<NamedBox*> t_named;
+
+NamedBox* Find(HWND box) {
+  for (NamedBox* named : t_named) {
+    if (named->box == box) return named;
+  }
+  return nullptr;
+}
+
+void Forget(NamedBox* named) {
+  t_named.erase(std::remove(t_named.begin(), t_named.end(), named), t_named.end());
+  delete named;
+}
 
 // The answer to WM_GETOBJECT for the box's client object, or nothing when the box should answer
 // as the edit control does by itself.
@@ -42,7 +60,7 @@ std::optional<LRESULT> NamedClientObject(HWND box, const std::wstring& name, WPA
 }
 
 LRESULT CALLBACK NamedBoxProc(HWND box, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* named = static_cast<NamedBox*>(GetPropW(box, kNamedBoxProperty));
+  NamedBox* named = Find(box);
   if (named == nullptr) return DefWindowProcW(box, message, wparam, lparam);
   const WNDPROC original = named->original;
   switch (message) {
@@ -54,8 +72,7 @@ LRESULT CALLBACK NamedBoxProc(HWND box, UINT message, WPARAM wparam, LPARAM lpar
       break;
     case WM_NCDESTROY:
       SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
-      RemovePropW(box, kNamedBoxProperty);
-      delete named;
+      Forget(named);
       break;
     default: break;
   }
@@ -65,17 +82,12 @@ LRESULT CALLBACK NamedBoxProc(HWND box, UINT message, WPARAM wparam, LPARAM lpar
 }  // namespace
 
 void NameBoxForScreenReaders(HWND box, const std::wstring& name) {
-  auto* named = new NamedBox{nullptr, name};
-  if (!SetPropW(box, kNamedBoxProperty, named)) {
-    delete named;
-    return;
-  }
+  if (Find(box) != nullptr) return;
+  auto* named = new NamedBox{box, nullptr, name};
+  t_named.push_back(named);
   named->original = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NamedBoxProc)));
-  if (named->original == nullptr) {
-    RemovePropW(box, kNamedBoxProperty);
-    delete named;
-  }
+  if (named->original == nullptr) Forget(named);
 }
 
 }  // namespace platform::win

@@ -134,8 +134,11 @@ TEST_F(ScreenReaderTest, EachWriteThatChangesABoxRaisesOneValueChange) {
   SetPropW(text2, L"test.original",
            reinterpret_cast<HANDLE>(GetWindowLongPtrW(text2, GWLP_WNDPROC)));
   SetWindowLongPtrW(text2, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AnnouncingEdit));
-  form.SetText(kText2, "7");
-  EXPECT_EQ(count.Delivered(marker), (std::map<HWND, int>{{text2, 1}}));
+  // What the first write through a window procedure learns holds for the writes after it.
+  for (const char* text : {"7", "8"}) {
+    form.SetText(kText2, text);
+    EXPECT_EQ(count.Delivered(marker), (std::map<HWND, int>{{text2, 1}})) << text;
+  }
   SetWindowLongPtrW(text2, GWLP_WNDPROC,
                     reinterpret_cast<LONG_PTR>(GetPropW(text2, L"test.original")));
   RemovePropW(text2, L"test.original");

@@ -1,5 +1,5 @@
 #pragma once
-// The bench's five parts. Each starts its own station and prints its figures as Row lines, and
+// The bench's six parts. Each starts its own station and prints its figures as Row lines, and
 // sets them against the floor (floor/poll_floor.cpp) measured beside them in FloorRow lines.
 //   latency    readings written at random moments; time until the stand-in journals the push
 //   idle       processor time of both programs polling an unchanged file, and the wineserver's,
@@ -9,6 +9,8 @@
 //   start-up   Vantic from process start to showing the logger's band
 //   stability  memory and handles of both programs after 1 and after 7 minutes of a file that
 //              changes four times a second
+//   soak       memory growth per screen-reader question and per push, both programs against a
+//              floor that answers with the standard accessible object and binds as often
 // A part that cannot go on throws; the figures it printed before stand.
 #include "tools/bench/windows/bench_station.h"
 
@@ -24,5 +26,6 @@ void MeasureIdle(const BenchOptions& options);
 void MeasureScaling(const BenchOptions& options);
 void MeasureStartUp(const BenchOptions& options);
 void MeasureStability(const BenchOptions& options);
+void MeasureSoak(const BenchOptions& options);
 
 }  // namespace bench

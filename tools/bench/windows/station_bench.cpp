@@ -1,7 +1,8 @@
 // Figures of the real programs beside the logger stand-in, for ./run bench. It only prints them
 // (report.h), each part from its own station (measurements.h).
 //
-//   station_bench STANDIN VANTIC OSTREL [--quick] [--only latency|idle|scaling|startup|stability]
+//   station_bench STANDIN VANTIC OSTREL [--quick] [--only
+//   latency|idle|scaling|startup|stability|soak]
 #include <windows.h>
 #include <shellapi.h>
 
@@ -18,7 +19,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: station_bench STANDIN VANTIC OSTREL [--quick] "
-               "[--only latency|idle|scaling|startup|stability]\n");
+               "[--only latency|idle|scaling|startup|stability|soak]\n");
   return 2;
 }
 
@@ -49,11 +50,9 @@ int main() {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int status = 0;
   const std::pair<const char*, void (*)(const bench::BenchOptions&)> parts[] = {
-      {"latency", bench::MeasureLatency},
-      {"idle", bench::MeasureIdle},
-      {"scaling", bench::MeasureScaling},
-      {"startup", bench::MeasureStartUp},
-      {"stability", bench::MeasureStability}};
+      {"latency", bench::MeasureLatency},     {"idle", bench::MeasureIdle},
+      {"scaling", bench::MeasureScaling},     {"startup", bench::MeasureStartUp},
+      {"stability", bench::MeasureStability}, {"soak", bench::MeasureSoak}};
   for (const auto& [name, measure] : parts) {
     if (!only.empty() && only != name) continue;
     try {
