@@ -20,6 +20,10 @@ struct NamedBox {
   HWND box;
   WNDPROC original;
   std::wstring name;
+  // The one object every question is answered with, made at the first. Wine's marshaller keeps
+  // each object it has handed out alive (with its stub) until the apartment ends, even once the
+  // reader has let go, so an object made afresh for each question stayed for good.
+  ComPtr<IAccessible> object;
 };
 
 // The thread's named boxes. A window's procedure runs only on the thread that made the window,
@@ -41,20 +45,22 @@ void Forget(NamedBox* named) {
 
 // The answer to WM_GETOBJECT for the box's client object, or nothing when the box should answer
 // as the edit control does by itself.
-std::optional<LRESULT> NamedClientObject(HWND box, const std::wstring& name, WPARAM wparam) {
+std::optional<LRESULT> NamedClientObject(NamedBox& named, WPARAM wparam) {
   const OleaccLibrary* oleacc = Oleacc();
   if (oleacc == nullptr) return std::nullopt;
-  ComPtr<IAccessible> standard;
-  if (FAILED(oleacc->create_std_accessible_object(
-          box, OBJID_CLIENT, __uuidof(IAccessible),
-          reinterpret_cast<void**>(standard.GetAddressOf())))) {
-    return std::nullopt;
+  if (!named.object) {
+    ComPtr<IAccessible> standard;
+    if (FAILED(oleacc->create_std_accessible_object(
+            named.box, OBJID_CLIENT, __uuidof(IAccessible),
+            reinterpret_cast<void**>(standard.GetAddressOf())))) {
+      return std::nullopt;
+    }
+    named.object.Attach(MakeNamedAccessible(standard.Get(), named.name));
+    if (!named.object) return std::nullopt;
   }
-  ComPtr<IAccessible> named;
-  named.Attach(MakeNamedAccessible(standard.Get(), name));
-  if (!named) return std::nullopt;
   // A failure comes back as a negative HRESULT.
-  const LRESULT answer = oleacc->lresult_from_object(__uuidof(IAccessible), wparam, named.Get());
+  const LRESULT answer =
+      oleacc->lresult_from_object(__uuidof(IAccessible), wparam, named.object.Get());
   if (answer < 0) return std::nullopt;
   return answer;
 }
@@ -67,10 +73,12 @@ LRESULT CALLBACK NamedBoxProc(HWND box, UINT message, WPARAM wparam, LPARAM lpar
     case WM_GETOBJECT:
       // The object id travels in the low 32 bits, whatever the width of LPARAM.
       if (static_cast<DWORD>(lparam) == static_cast<DWORD>(OBJID_CLIENT)) {
-        if (auto answer = NamedClientObject(box, named->name, wparam)) return *answer;
+        if (auto answer = NamedClientObject(*named, wparam)) return *answer;
       }
       break;
     case WM_NCDESTROY:
+      // Readers still holding the object now hear that it is gone, and the marshaller lets go.
+      if (named->object) CoDisconnectObject(named->object.Get(), 0);
       SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
       Forget(named);
       break;
@@ -83,7 +91,7 @@ LRESULT CALLBACK NamedBoxProc(HWND box, UINT message, WPARAM wparam, LPARAM lpar
 
 void NameBoxForScreenReaders(HWND box, const std::wstring& name) {
   if (Find(box) != nullptr) return;
-  auto* named = new NamedBox{box, nullptr, name};
+  auto* named = new NamedBox{box, nullptr, name, nullptr};
   t_named.push_back(named);
   named->original = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NamedBoxProc)));

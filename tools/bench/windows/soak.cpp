@@ -50,42 +50,32 @@ bool Ask(HWND box) {
   return true;
 }
 
-// The boxes of a window, each asked by a thread of its own (in the multithreaded apartment,
-// so that no answer waits on this driver), until told to stop.
+// A screen reader of its own for each window: one thread (and one connection to the program, as
+// a screen reader has) asking the window's boxes in turn until told to stop.
 class Questioner {
  public:
-  explicit Questioner(const std::vector<HWND>& boxes) : counts_(boxes.size()) {
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-      threads_.emplace_back([this, box = boxes[i], i] {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        while (!stop_) {
-          if (Ask(box)) {
-            ++counts_[i];
-          } else {
-            ++failed_;
+  explicit Questioner(const std::vector<HWND>& boxes)
+      : thread_([this, boxes] {
+          CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+          for (std::size_t i = 0; !stop_; ++i) {
+            if (boxes.empty()) break;
+            ++(Ask(boxes[i % boxes.size()]) ? answered_ : failed_);
           }
-        }
-        CoUninitialize();
-      });
-    }
-  }
+          CoUninitialize();
+        }) {}
   ~Questioner() { Stop(); }
+  // The questions answered.
   int Stop() {
     stop_ = true;
-    for (std::thread& t : threads_) {
-      if (t.joinable()) t.join();
-    }
-    int total = 0;
-    for (const auto& n : counts_) total += n;
-    return total;
+    if (thread_.joinable()) thread_.join();
+    return answered_;
   }
   int failed() const { return failed_; }
 
  private:
   std::atomic<bool> stop_{false};
-  std::atomic<int> failed_{0};
-  std::vector<std::atomic<int>> counts_;
-  std::vector<std::thread> threads_;
+  std::atomic<int> answered_{0}, failed_{0};
+  std::thread thread_;
 };
 
 // The boxes a window names for screen readers (those a caption of its table stands for): the
@@ -136,12 +126,15 @@ Growth AskFor(const Programs& p, Clock::duration duration, const std::string& ph
       floor(EditBoxes(p.floor->window()));
   PumpFor(duration);
   const int nv = vantic.Stop(), no = ostrel.Stop(), nf = floor.Stop();
+  // The questioners' apartments are gone; the threads that served them in each program end a
+  // little later, and their stacks with them.
+  PumpFor(3s);
   const MemorySample v1 = p.vantic->Memory(), o1 = p.ostrel->Memory(), f1 = p.floor->Memory();
   Growth g{PerEvent(v0.private_kib, v1.private_kib, nv),
            PerEvent(o0.private_kib, o1.private_kib, no),
            PerEvent(f0.private_kib, f1.private_kib, nf)};
   const std::string how = " over " + Fixed(std::chrono::duration<double>(duration).count(), 0) +
-                          " s, every named box asked by a thread of its own";
+                          " s, its named boxes asked in turn by one thread";
   auto asked = [&](int n, const Questioner& q) {
     return std::to_string(n) + " questions (" + std::to_string(q.failed()) + " unanswered)" + how;
   };
@@ -197,7 +190,8 @@ Growth PushFor(Station& station, const Programs& p, Clock::duration duration, in
 
 void MeasureSoak(const BenchOptions& options) {
   const auto warm = options.quick ? 10s : 20s;
-  const auto phase = options.quick ? 30s : 60s;
+  auto phase = options.quick ? 30s : 60s;
+  if (GetEnvironmentVariableW(L"EXP_LONG", nullptr, 0) > 0) phase = 150s;
   Note("soak: %lld s warm-up, then %lld s of questions and %lld s of pushes",
        static_cast<long long>(warm.count()), static_cast<long long>(phase.count()),
        static_cast<long long>(phase.count()));
