@@ -148,8 +148,8 @@ Growth AskFor(const Programs& p, Clock::duration duration, const std::string& ph
 }
 
 // The push phase: a new reading every 300 ms, no questions.
-Growth PushFor(Station& station, const Programs& p, Clock::duration duration, int* vantic_pushes,
-               int* floor_pushes) {
+Growth PushFor(Station& station, const Programs& p, Clock::duration duration,
+               const std::string& phase, int* vantic_pushes, int* floor_pushes) {
   auto is_floor_push = [](const std::string& line) {
     auto khz = drive::PushedKhz(line);
     return khz && std::stod(*khz) >= 2800000;
@@ -171,14 +171,14 @@ Growth PushFor(Station& station, const Programs& p, Clock::duration duration, in
   }
   *vantic_pushes = nv;
   *floor_pushes = nf;
-  Row("Vantic private memory, push phase",
+  Row("Vantic private memory, " + phase,
       Fixed(v0.private_kib, 0) + " -> " + Fixed(v1.private_kib, 0) + " KiB",
       std::to_string(nv) + " pushes of " + std::to_string(readings) +
           " readings, one every 300 ms");
-  Row("Ostrel private memory, push phase",
+  Row("Ostrel private memory, " + phase,
       Fixed(o0.private_kib, 0) + " -> " + Fixed(o1.private_kib, 0) + " KiB",
       std::to_string(readings) + " readings shown");
-  Row("floor private memory, push phase",
+  Row("floor private memory, " + phase,
       Fixed(f0.private_kib, 0) + " -> " + Fixed(f1.private_kib, 0) + " KiB",
       std::to_string(nf) + " bindings (poll_floor --bind)");
   return {PerEvent(v0.private_kib, v1.private_kib, nv),
@@ -190,10 +190,10 @@ Growth PushFor(Station& station, const Programs& p, Clock::duration duration, in
 
 void MeasureSoak(const BenchOptions& options) {
   const auto warm = options.quick ? 10s : 20s;
-  auto phase = options.quick ? 30s : 60s;
-  if (GetEnvironmentVariableW(L"EXP_LONG", nullptr, 0) > 0) phase = 150s;
-  Note("soak: %lld s warm-up, then %lld s of questions and %lld s of pushes",
-       static_cast<long long>(warm.count()), static_cast<long long>(phase.count()),
+  const auto phase = options.quick ? 30s : 60s;
+  Note("soak: %lld s of pushes, %lld s and %lld s of questions, %lld s and %lld s of pushes",
+       static_cast<long long>(warm.count()), static_cast<long long>(warm.count()),
+       static_cast<long long>(phase.count()), static_cast<long long>(warm.count()),
        static_cast<long long>(phase.count()));
   Station station(options.exes);
   station.dir().WriteFrequency("2810000\r\n");
@@ -204,14 +204,17 @@ void MeasureSoak(const BenchOptions& options) {
                                              L"--bind --focused-edit --answer-accessible", "floor");
   const Programs programs{&vantic, &ostrel, &floor};
   // What is made once (the accessibility library, the apartment's server side, the first
-  // bindings' caches) is made before the figures start.
-  AskFor(programs, warm, "warm-up questions");
+  // bindings' caches) is made before the figures start, and each measured phase follows one of
+  // its own kind: Ostrel holds about a megabyte more while it is being asked than while it
+  // shows readings, which would otherwise count as growth.
   int unused_v = 0, unused_f = 0;
-  PushFor(station, programs, warm, &unused_v, &unused_f);
-
+  PushFor(station, programs, warm, "warm-up pushes", &unused_v, &unused_f);
+  AskFor(programs, warm, "warm-up questions");
   const Growth asked = AskFor(programs, phase, "question phase");
+  PushFor(station, programs, warm, "pushes after the questions", &unused_v, &unused_f);
   int vantic_pushes = 0, floor_pushes = 0;
-  const Growth pushed = PushFor(station, programs, phase, &vantic_pushes, &floor_pushes);
+  const Growth pushed =
+      PushFor(station, programs, phase, "push phase", &vantic_pushes, &floor_pushes);
 
   // /proc counts whole 4 KiB pages: one page over the phase's events is the figures' grain.
   const std::string floor_how =
