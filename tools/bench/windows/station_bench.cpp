@@ -18,8 +18,8 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: station_bench STANDIN VANTIC OSTREL [--quick] "
-               "[--only latency|idle|scaling|startup|stability|soak]\n");
+               "usage: station_bench STANDIN VANTIC OSTREL [--quick] [--only PART] [--skip PART]\n"
+               "  PART: latency, idle, scaling, startup, stability or soak\n");
   return 2;
 }
 
@@ -36,13 +36,15 @@ int main() {
   floor.resize(floor.find_last_of(L'\\'));
   floor = floor.substr(0, floor.find_last_of(L'\\') + 1) + L"floor\\poll_floor.exe";
   options.exes = {argv[1], argv[2], argv[3], floor};
-  std::string only;
+  std::string only, skip;
   for (int i = 4; i < argc; ++i) {
     const std::wstring arg = argv[i];
     if (arg == L"--quick") {
       options.quick = true;
     } else if (arg == L"--only" && i + 1 < argc) {
       only = drive::Narrow(argv[++i]);
+    } else if (arg == L"--skip" && i + 1 < argc) {
+      skip = drive::Narrow(argv[++i]);
     } else {
       return Usage();
     }
@@ -54,7 +56,7 @@ int main() {
       {"scaling", bench::MeasureScaling},     {"startup", bench::MeasureStartUp},
       {"stability", bench::MeasureStability}, {"soak", bench::MeasureSoak}};
   for (const auto& [name, measure] : parts) {
-    if (!only.empty() && only != name) continue;
+    if ((!only.empty() && only != name) || skip == name) continue;
     try {
       measure(options);
     } catch (const std::exception& e) {
