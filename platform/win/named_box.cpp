@@ -77,7 +77,7 @@ LRESULT CALLBACK NamedBoxProc(HWND box, UINT message, WPARAM wparam, LPARAM lpar
       }
       break;
     case WM_NCDESTROY:
-      // Readers still holding the object now hear that it is gone, and the marshaller lets go.
+      // Readers still holding the object hear from now on that it is gone.
       if (named->object) CoDisconnectObject(named->object.Get(), 0);
       SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
       Forget(named);

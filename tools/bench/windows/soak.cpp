@@ -23,6 +23,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How long a phase runs before its first sample.
+constexpr auto kSettle = 5s;
+
 // One question as a screen reader puts it: the box's object, then its name, value, role and
 // state, then the object let go.
 bool Ask(HWND box) {
@@ -64,6 +67,7 @@ class Questioner {
           CoUninitialize();
         }) {}
   ~Questioner() { Stop(); }
+  int answered() const { return answered_; }
   // The questions answered.
   int Stop() {
     stop_ = true;
@@ -120,16 +124,20 @@ double PerEvent(double before_kib, double after_kib, int events) {
 // The question phase: every named box of both windows and the floor's edit box asked at once,
 // for `duration`.
 Growth AskFor(const Programs& p, Clock::duration duration, const std::string& phase) {
-  const MemorySample v0 = p.vantic->Memory(), o0 = p.ostrel->Memory(), f0 = p.floor->Memory();
   Questioner vantic(NamedBoxes(p.vantic->window(), bridge::VanticLayout())),
       ostrel(NamedBoxes(p.ostrel->window(), console::OstrelLayout())),
       floor(EditBoxes(p.floor->window()));
+  // Both samples are taken while the questions go on: the threads that serve a reader (Wine's
+  // own, about a megabyte each) are there at both, and only what the questions left counts.
+  PumpFor(kSettle);
+  const MemorySample v0 = p.vantic->Memory(), o0 = p.ostrel->Memory(), f0 = p.floor->Memory();
+  const int av = vantic.answered(), ao = ostrel.answered(), af = floor.answered();
   PumpFor(duration);
-  const int nv = vantic.Stop(), no = ostrel.Stop(), nf = floor.Stop();
-  // The questioners' apartments are gone; the threads that served them in each program end a
-  // little later, and their stacks with them.
-  PumpFor(3s);
   const MemorySample v1 = p.vantic->Memory(), o1 = p.ostrel->Memory(), f1 = p.floor->Memory();
+  const int nv = vantic.answered() - av, no = ostrel.answered() - ao, nf = floor.answered() - af;
+  vantic.Stop();
+  ostrel.Stop();
+  floor.Stop();
   Growth g{PerEvent(v0.private_kib, v1.private_kib, nv),
            PerEvent(o0.private_kib, o1.private_kib, no),
            PerEvent(f0.private_kib, f1.private_kib, nf)};
@@ -154,17 +162,22 @@ Growth PushFor(Station& station, const Programs& p, Clock::duration duration,
     auto khz = drive::PushedKhz(line);
     return khz && std::stod(*khz) >= 2800000;
   };
+  // As with the questions, both samples are taken while the readings come.
+  const auto start = Clock::now();
+  int readings = 0, counted_from = 0;
+  auto next_reading = [&] {
+    PumpFor(start + (readings + 1) * 300ms - Clock::now());
+    station.dir().RewriteFrequencyInPlace(std::to_string(2820000 + 100 * (readings % 1000)) +
+                                          "\r\n");
+    ++readings;
+  };
+  while (Clock::now() < start + kSettle) next_reading();
   station.journal().NewLines();
   const MemorySample v0 = p.vantic->Memory(), o0 = p.ostrel->Memory(), f0 = p.floor->Memory();
-  const auto start = Clock::now();
-  int readings = 0;
-  for (int i = 1; Clock::now() < start + duration; ++i) {
-    PumpFor(start + i * 300ms - Clock::now());
-    station.dir().RewriteFrequencyInPlace(std::to_string(2820000 + 100 * (i % 1000)) + "\r\n");
-    ++readings;
-  }
-  PumpFor(1s);  // the last reading's Set Rig is over
+  counted_from = readings;
+  while (Clock::now() < start + kSettle + duration) next_reading();
   const MemorySample v1 = p.vantic->Memory(), o1 = p.ostrel->Memory(), f1 = p.floor->Memory();
+  readings -= counted_from;
   int nv = 0, nf = 0;
   for (const std::string& line : station.journal().NewLines()) {
     if (drive::IsPush(line)) ++(is_floor_push(line) ? nf : nv);
@@ -191,10 +204,8 @@ Growth PushFor(Station& station, const Programs& p, Clock::duration duration,
 void MeasureSoak(const BenchOptions& options) {
   const auto warm = options.quick ? 10s : 20s;
   const auto phase = options.quick ? 30s : 60s;
-  Note("soak: %lld s of pushes, %lld s and %lld s of questions, %lld s and %lld s of pushes",
-       static_cast<long long>(warm.count()), static_cast<long long>(warm.count()),
-       static_cast<long long>(phase.count()), static_cast<long long>(warm.count()),
-       static_cast<long long>(phase.count()));
+  Note("soak: %lld s of pushes and of questions to warm up, then %lld s of each",
+       static_cast<long long>(warm.count()), static_cast<long long>(phase.count()));
   Station station(options.exes);
   station.dir().WriteFrequency("2810000\r\n");
   WatchedProgram& vantic = station.StartVantic();
@@ -204,14 +215,11 @@ void MeasureSoak(const BenchOptions& options) {
                                              L"--bind --focused-edit --answer-accessible", "floor");
   const Programs programs{&vantic, &ostrel, &floor};
   // What is made once (the accessibility library, the apartment's server side, the first
-  // bindings' caches) is made before the figures start, and each measured phase follows one of
-  // its own kind: Ostrel holds about a megabyte more while it is being asked than while it
-  // shows readings, which would otherwise count as growth.
+  // bindings' caches) is made before the figures start.
   int unused_v = 0, unused_f = 0;
   PushFor(station, programs, warm, "warm-up pushes", &unused_v, &unused_f);
   AskFor(programs, warm, "warm-up questions");
   const Growth asked = AskFor(programs, phase, "question phase");
-  PushFor(station, programs, warm, "pushes after the questions", &unused_v, &unused_f);
   int vantic_pushes = 0, floor_pushes = 0;
   const Growth pushed =
       PushFor(station, programs, phase, "push phase", &vantic_pushes, &floor_pushes);
