@@ -23,9 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long a phase runs before its first sample.
-constexpr auto kSettle = 5s;
-
 // One question as a screen reader puts it: the box's object, then its name, value, role and
 // state, then the object let go.
 bool Ask(HWND box) {
@@ -123,13 +120,15 @@ double PerEvent(double before_kib, double after_kib, int events) {
 
 // The question phase: every named box of both windows and the floor's edit box asked at once,
 // for `duration`.
-Growth AskFor(const Programs& p, Clock::duration duration, const std::string& phase) {
+Growth AskFor(const Programs& p, Clock::duration warm, Clock::duration duration,
+              const std::string& phase) {
   Questioner vantic(NamedBoxes(p.vantic->window(), bridge::VanticLayout())),
       ostrel(NamedBoxes(p.ostrel->window(), console::OstrelLayout())),
       floor(EditBoxes(p.floor->window()));
-  // Both samples are taken while the questions go on: the threads that serve a reader (Wine's
-  // own, about a megabyte each) are there at both, and only what the questions left counts.
-  PumpFor(kSettle);
+  // Both samples are taken while the questions go on, after a warm-up by the same questioners:
+  // the threads that serve a reader (Wine's own, about a megabyte each, which end a while after
+  // their reader) are there at both, and only what the questions left counts.
+  PumpFor(warm);
   const MemorySample v0 = p.vantic->Memory(), o0 = p.ostrel->Memory(), f0 = p.floor->Memory();
   const int av = vantic.answered(), ao = ostrel.answered(), af = floor.answered();
   PumpFor(duration);
@@ -156,7 +155,7 @@ Growth AskFor(const Programs& p, Clock::duration duration, const std::string& ph
 }
 
 // The push phase: a new reading every 300 ms, no questions.
-Growth PushFor(Station& station, const Programs& p, Clock::duration duration,
+Growth PushFor(Station& station, const Programs& p, Clock::duration warm, Clock::duration duration,
                const std::string& phase, int* vantic_pushes, int* floor_pushes) {
   auto is_floor_push = [](const std::string& line) {
     auto khz = drive::PushedKhz(line);
@@ -171,11 +170,11 @@ Growth PushFor(Station& station, const Programs& p, Clock::duration duration,
                                           "\r\n");
     ++readings;
   };
-  while (Clock::now() < start + kSettle) next_reading();
+  while (Clock::now() < start + warm) next_reading();
   station.journal().NewLines();
   const MemorySample v0 = p.vantic->Memory(), o0 = p.ostrel->Memory(), f0 = p.floor->Memory();
   counted_from = readings;
-  while (Clock::now() < start + kSettle + duration) next_reading();
+  while (Clock::now() < start + warm + duration) next_reading();
   const MemorySample v1 = p.vantic->Memory(), o1 = p.ostrel->Memory(), f1 = p.floor->Memory();
   readings -= counted_from;
   int nv = 0, nf = 0;
@@ -204,7 +203,7 @@ Growth PushFor(Station& station, const Programs& p, Clock::duration duration,
 void MeasureSoak(const BenchOptions& options) {
   const auto warm = options.quick ? 10s : 20s;
   const auto phase = options.quick ? 30s : 60s;
-  Note("soak: %lld s of pushes and of questions to warm up, then %lld s of each",
+  Note("soak: questions, then pushes, each %lld s to warm up and %lld s measured",
        static_cast<long long>(warm.count()), static_cast<long long>(phase.count()));
   Station station(options.exes);
   station.dir().WriteFrequency("2810000\r\n");
@@ -215,14 +214,11 @@ void MeasureSoak(const BenchOptions& options) {
                                              L"--bind --focused-edit --answer-accessible", "floor");
   const Programs programs{&vantic, &ostrel, &floor};
   // What is made once (the accessibility library, the apartment's server side, the first
-  // bindings' caches) is made before the figures start.
-  int unused_v = 0, unused_f = 0;
-  PushFor(station, programs, warm, "warm-up pushes", &unused_v, &unused_f);
-  AskFor(programs, warm, "warm-up questions");
-  const Growth asked = AskFor(programs, phase, "question phase");
+  // bindings' caches) is made in each phase's warm-up, before its first sample.
+  const Growth asked = AskFor(programs, warm, phase, "question phase");
   int vantic_pushes = 0, floor_pushes = 0;
   const Growth pushed =
-      PushFor(station, programs, phase, "push phase", &vantic_pushes, &floor_pushes);
+      PushFor(station, programs, warm, phase, "push phase", &vantic_pushes, &floor_pushes);
 
   // /proc counts whole 4 KiB pages: one page over the phase's events is the figures' grain.
   const std::string floor_how =
