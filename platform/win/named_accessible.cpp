@@ -2,6 +2,7 @@
 
 #include <wrl/client.h>
 
+#include <atomic>
 #include <new>
 
 namespace platform::win {
@@ -10,12 +11,15 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
+std::atomic<long> g_live{0};
+
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
 class NamedAccessible final : public IAccessible, public IOleWindow {
  public:
   NamedAccessible(IAccessible* standard, const std::wstring& name)
       : standard_(standard), name_(name) {
+    ++g_live;
     // Screen readers ask the object for its window through IOleWindow.
     standard_.As(&window_);
   }
@@ -135,7 +139,7 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
   }
 
  private:
-  ~NamedAccessible() = default;
+  ~NamedAccessible() { --g_live; }
 
   LONG references_ = 1;
   ComPtr<IAccessible> standard_;
@@ -144,6 +148,8 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
 };
 
 }  // namespace
+
+long LiveNamedAccessibles() { return g_live; }
 
 IAccessible* MakeNamedAccessible(IAccessible* standard, const std::wstring& name) {
   return new (std::nothrow) NamedAccessible(standard, name);

@@ -152,6 +152,7 @@ void WinForm::CreateControl(const ControlSpec& item, HINSTANCE instance) {
                   " could not be created: " + SystemText(GetLastError()));
   }
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.For(item.font)), FALSE);
+  controls_.push_back({item.id, control});
   if ((look.style & WS_TABSTOP) != 0 && first_tab_stop_ == nullptr) first_tab_stop_ = control;
   if (item.kind == ControlKind::Button) button_ids_.push_back(item.id);
   if (item.kind == ControlKind::TextBox && item.caption_box) caption_boxes_.push_back(control);
@@ -181,6 +182,7 @@ LRESULT CALLBACK WinForm::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPA
     form->first_tab_stop_ = nullptr;
     form->saved_focus_ = nullptr;
     form->caption_boxes_.clear();
+    form->controls_.clear();
     return DefWindowProcW(hwnd, message, wparam, lparam);
   }
   return form->HandleMessage(message, wparam, lparam);
@@ -236,12 +238,13 @@ void WinForm::Show() {
 }
 
 HWND WinForm::Control(int control_id) const {
-  HWND control = hwnd_ != nullptr ? GetDlgItem(hwnd_, control_id) : nullptr;
-  if (control == nullptr) {
-    throw Failure("The window has no control with id " + std::to_string(control_id) +
-                  (hwnd_ == nullptr ? " (it is closed)." : "."));
+  // The window's own list, not GetDlgItem: under Wine that asks the server for the children on
+  // every write of a box.
+  for (const auto& [id, control] : controls_) {
+    if (id == control_id) return control;
   }
-  return control;
+  throw Failure("The window has no control with id " + std::to_string(control_id) +
+                (hwnd_ == nullptr ? " (it is closed)." : "."));
 }
 
 void WinForm::SetText(int control_id, const std::string& text) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/form.h"
@@ -65,6 +66,7 @@ class WinForm : public Form {
   HWND saved_focus_ = nullptr;
   std::vector<int> button_ids_;
   std::vector<HWND> caption_boxes_;
+  std::vector<std::pair<int, HWND>> controls_;  // by id, as made; emptied with the window
 };
 
 }  // namespace platform::win

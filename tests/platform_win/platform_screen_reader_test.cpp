@@ -8,7 +8,9 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
+#include "platform/win/named_accessible.h"
 #include "platform/win/win_form.h"
 #include "tools/drive/value_change_hook.h"
 #include "platform_test_support.h"
@@ -59,6 +61,37 @@ TEST_F(ScreenReaderTest, ACaptionedBoxIsNamedByItsCaptionAndTheRestAsBefore) {
   // The named box still behaves as an edit box.
   form.SetText(kText2, "14074");
   EXPECT_EQ(form.GetText(kText2), "14074");
+}
+
+// A question from this apartment gets the object itself; one from another thread's apartment a
+// proxy, whose release crosses back to the box's thread. However many questions come, the box
+// answers all with one object: Wine's marshaller keeps every object it has handed out.
+TEST_F(ScreenReaderTest, EveryQuestionIsAnsweredWithTheBoxsOneObject) {
+  const long before = platform::win::LiveNamedAccessibles();
+  {
+    RecordingEvents events;
+    WinForm form(CaptionedLayout(), events, GetModuleHandleW(nullptr), 96);
+    HWND text2 = GetDlgItem(form.Handle(), kText2);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(NameOf(text2), L"Label");
+    EXPECT_EQ(platform::win::LiveNamedAccessibles(), before + 1) << "asked on the box's thread";
+
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::wstring heard;
+    std::thread reader([&] {
+      CoInitialize(nullptr);
+      for (int i = 0; i < 3; ++i) heard += NameOf(text2);
+      CoUninitialize();
+      SetEvent(done);
+    });
+    // The box's thread answers while the reader asks.
+    while (MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+      PumpLikeAModalLoop();
+    }
+    reader.join();
+    CloseHandle(done);
+    EXPECT_EQ(heard, L"LabelLabelLabel");
+    EXPECT_EQ(platform::win::LiveNamedAccessibles(), before + 1) << "asked from another apartment";
+  }
 }
 
 TEST_F(ScreenReaderTest, RefusesACaptionOfNoTextBox) {
@@ -134,8 +167,11 @@ TEST_F(ScreenReaderTest, EachWriteThatChangesABoxRaisesOneValueChange) {
   SetPropW(text2, L"test.original",
            reinterpret_cast<HANDLE>(GetWindowLongPtrW(text2, GWLP_WNDPROC)));
   SetWindowLongPtrW(text2, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AnnouncingEdit));
-  form.SetText(kText2, "7");
-  EXPECT_EQ(count.Delivered(marker), (std::map<HWND, int>{{text2, 1}}));
+  // What the first write through a window procedure learns holds for the writes after it.
+  for (const char* text : {"7", "8"}) {
+    form.SetText(kText2, text);
+    EXPECT_EQ(count.Delivered(marker), (std::map<HWND, int>{{text2, 1}})) << text;
+  }
   SetWindowLongPtrW(text2, GWLP_WNDPROC,
                     reinterpret_cast<LONG_PTR>(GetPropW(text2, L"test.original")));
   RemovePropW(text2, L"test.original");

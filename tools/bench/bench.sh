@@ -27,6 +27,8 @@ say "native figures (native/figures.sh)"
 cores=$(nproc)
 runs=("all $cores cores|")
 [ "$cores" -gt 2 ] && runs+=("2 cores|taskset -c 0,1")
+# Memory growth does not depend on the cores: the soak runs in the first run only.
+skip=()
 exes=()
 for exe in tools/standin/logger_standin.exe bridge/vantic.exe console/ostrel.exe; do
   exes+=("$(winepath -w "$WIN/$exe")")
@@ -39,8 +41,9 @@ for run in "${runs[@]}"; do
   say "both programs and their floors under Wine on $title (display $DISPLAY)"
   # shellcheck disable=SC2086  # $pin is a command and its arguments, or nothing
   STATION_CLK_TCK=$(getconf CLK_TCK) STATION_FILE_WATCH=$DIR/file_watch $pin \
-    wine "$WIN/tools/bench/windows/station_bench.exe" "${exes[@]}" "${QUICK[@]}" \
+    wine "$WIN/tools/bench/windows/station_bench.exe" "${exes[@]}" "${QUICK[@]}" "${skip[@]}" \
     >"$DIR/windows-${title// /-}.txt" || status=1
+  skip=(--skip soak)
 done
 
 # The driver's lines: "ROW<TAB>figure<TAB>value<TAB>how" and "FLOOR<TAB>figure<TAB>value<TAB>

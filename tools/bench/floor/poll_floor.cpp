@@ -2,7 +2,10 @@
 // against: a window and the same message pump, the same 250 ms sleep, and the file opened, read
 // in 64 KiB blocks and closed, nothing else.
 //   poll_floor [--focused-edit] [--bind] [--show-reading] [--read-band-at-start]
+//              [--answer-accessible]
 //   --focused-edit  the window holds one edit box with the focus (and so a blinking caret)
+//   --answer-accessible  with --focused-edit: the edit box answers a screen reader's WM_GETOBJECT
+//                   with the system's standard object, made afresh for each question
 //   --show-reading  with both: shows each new text in the edit box before binding, as the
 //                   programs show the reading
 //   --bind          keeps the text, and on a change binds afresh and pushes its number
@@ -11,6 +14,7 @@
 //                   Vantic's start-up does
 #include <windows.h>
 #include <objbase.h>
+#include <oleacc.h>
 #include <shellapi.h>
 
 #include <cstdlib>
@@ -27,6 +31,22 @@ constexpr DWORD kBlockSize = 64 * 1024;
 LRESULT CALLBACK FloorWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_DESTROY) ExitProcess(0);
   return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+WNDPROC g_edit_procedure = nullptr;
+
+// The least a box that answers screen readers itself does: the standard object, handed over.
+LRESULT CALLBACK AnsweringEdit(HWND box, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_GETOBJECT && static_cast<DWORD>(lparam) == static_cast<DWORD>(OBJID_CLIENT)) {
+    IAccessible* object = nullptr;
+    if (SUCCEEDED(CreateStdAccessibleObject(box, OBJID_CLIENT, __uuidof(IAccessible),
+                                            reinterpret_cast<void**>(&object)))) {
+      const LRESULT answer = LresultFromObject(__uuidof(IAccessible), wparam, object);
+      object->Release();
+      if (answer >= 0) return answer;
+    }
+  }
+  return CallWindowProcW(g_edit_procedure, box, message, wparam, lparam);
 }
 
 HWND MakeWindow(HINSTANCE instance, bool focused_edit, HWND* edit_box) {
@@ -80,16 +100,22 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   bool focused_edit = false, bind = false, show_reading = false, read_band = false;
+  bool answer_accessible = false;
   for (int i = 1; i < argc; ++i) {
     focused_edit |= std::wstring(argv[i]) == L"--focused-edit";
     bind |= std::wstring(argv[i]) == L"--bind";
     show_reading |= std::wstring(argv[i]) == L"--show-reading";
     read_band |= std::wstring(argv[i]) == L"--read-band-at-start";
+    answer_accessible |= std::wstring(argv[i]) == L"--answer-accessible";
   }
   LocalFree(argv);
-  if (bind || read_band) CoInitialize(nullptr);
+  if (bind || read_band || answer_accessible) CoInitialize(nullptr);
   HWND edit = nullptr;
   HWND window = MakeWindow(instance, focused_edit, &edit);
+  if (answer_accessible && edit != nullptr) {
+    g_edit_procedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AnsweringEdit)));
+  }
   std::vector<char> block(kBlockSize);
   std::string last;
   floor_program::LoggerBinding logger;

@@ -11,6 +11,8 @@
 //              changes four times a second
 //   reader     a screen reader in another process reading one box of each program, and its
 //              whole window, at random moments of the poll cycle
+//   soak       memory growth per screen-reader question and per push, both programs against a
+//              floor that answers with the standard accessible object and binds as often
 // A part that cannot go on throws; the figures it printed before stand.
 #include "tools/bench/windows/bench_station.h"
 
@@ -27,5 +29,6 @@ void MeasureScaling(const BenchOptions& options);
 void MeasureStartUp(const BenchOptions& options);
 void MeasureStability(const BenchOptions& options);
 void MeasureReader(const BenchOptions& options);
+void MeasureSoak(const BenchOptions& options);
 
 }  // namespace bench

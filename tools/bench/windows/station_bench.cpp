@@ -1,8 +1,8 @@
 // Figures of the real programs beside the logger stand-in, for ./run bench. It only prints them
 // (report.h), each part from its own station (measurements.h).
 //
-//   station_bench STANDIN VANTIC OSTREL [--quick]
-//                 [--only latency|idle|scaling|startup|stability|reader]
+//   station_bench STANDIN VANTIC OSTREL [--quick] [--only PART] [--skip PART]
+//   PART: latency, idle, scaling, startup, stability, reader or soak
 #include <windows.h>
 #include <shellapi.h>
 
@@ -18,8 +18,8 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: station_bench STANDIN VANTIC OSTREL [--quick] "
-               "[--only latency|idle|scaling|startup|stability|reader]\n");
+               "usage: station_bench STANDIN VANTIC OSTREL [--quick] [--only PART] [--skip PART]\n"
+               "  PART: latency, idle, scaling, startup, stability, reader or soak\n");
   return 2;
 }
 
@@ -36,13 +36,15 @@ int main() {
   floor.resize(floor.find_last_of(L'\\'));
   floor = floor.substr(0, floor.find_last_of(L'\\') + 1) + L"floor\\poll_floor.exe";
   options.exes = {argv[1], argv[2], argv[3], floor};
-  std::string only;
+  std::string only, skip;
   for (int i = 4; i < argc; ++i) {
     const std::wstring arg = argv[i];
     if (arg == L"--quick") {
       options.quick = true;
     } else if (arg == L"--only" && i + 1 < argc) {
       only = drive::Narrow(argv[++i]);
+    } else if (arg == L"--skip" && i + 1 < argc) {
+      skip = drive::Narrow(argv[++i]);
     } else {
       return Usage();
     }
@@ -50,11 +52,15 @@ int main() {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int status = 0;
   const std::pair<const char*, void (*)(const bench::BenchOptions&)> parts[] = {
-      {"latency", bench::MeasureLatency},     {"idle", bench::MeasureIdle},
-      {"scaling", bench::MeasureScaling},     {"startup", bench::MeasureStartUp},
-      {"stability", bench::MeasureStability}, {"reader", bench::MeasureReader}};
+      {"latency", bench::MeasureLatency},
+      {"idle", bench::MeasureIdle},
+      {"scaling", bench::MeasureScaling},
+      {"startup", bench::MeasureStartUp},
+      {"stability", bench::MeasureStability},
+      {"reader", bench::MeasureReader},
+      {"soak", bench::MeasureSoak}};
   for (const auto& [name, measure] : parts) {
-    if (!only.empty() && only != name) continue;
+    if ((!only.empty() && only != name) || skip == name) continue;
     try {
       measure(options);
     } catch (const std::exception& e) {
