@@ -3,9 +3,9 @@
 //
 //   int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 //     return platform::win::RunWindowsProgram(
-//         instance, bridge::VanticLayout(), "Vantic",
+//         instance, vantic::VanticLayout(), "Vantic",
 //         [](platform::Form& form, platform::LoopHost& host, platform::Automation& automation) {
-//           return std::make_unique<bridge::VanticForm>(form, host, automation);
+//           return std::make_unique<vantic::VanticForm>(form, host, automation);
 //         });
 //   }
 //

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "bridge/vantic_layout.h"
-#include "console/ostrel_layout.h"
 #include "e2e_station.h"
 #include "expected_windows.h"
+#include "ostrel/ostrel_layout.h"
 #include "tools/drive/screen_reader.h"
 #include "tools/drive/value_change_hook.h"
+#include "vantic/vantic_layout.h"
 
 namespace e2e {
 namespace {
@@ -50,7 +50,7 @@ struct ProgramCase {
 const ProgramCase kCases[] = {
     {"Vantic",
      VanticExe,
-     bridge::VanticLayout,
+     vantic::VanticLayout,
      expected::Vantic,
      {{"Text4", "Band", "6"},
       {"Text1", "In", " 2810000"},
@@ -58,7 +58,7 @@ const ProgramCase kCases[] = {
       {"Text5", "Freq", "2304100"}}},
     {"Ostrel",
      OstrelExe,
-     console::OstrelLayout,
+     ostrel::OstrelLayout,
      expected::Ostrel,
      {{"Text1", "In", "2810000"},
       {"Text2", "Out", "2810000"},
@@ -84,7 +84,7 @@ TEST_P(ScreenReader, ReadsEachBoxByItsCaption) {
   auto program = Start(c.exe(), Widen(c.window().caption));
   ASSERT_NE(program->window(), nullptr);
   dir.WriteFrequency("2810000\r\n");
-  if (std::string(c.program) == "Ostrel") program->SetText(console::kAzimuthEntry, "90");
+  if (std::string(c.program) == "Ostrel") program->SetText(ostrel::kAzimuthEntry, "90");
   for (const NamedBox& named : c.named) {
     ASSERT_TRUE(program->WaitForText(expected::IdIn(layout, named.box), named.value))
         << named.box << " holds \"" << program->Text(expected::IdIn(layout, named.box)) << "\"";
@@ -179,7 +179,7 @@ class ValueChanges {
 class ValueChangeTest : public StationTest {};
 
 TEST_F(ValueChangeTest, OnlyForAWriteThatChangesABox) {
-  using namespace bridge;
+  using namespace vantic;
   StartStandin(L"--band 6 --rx 14074");
   auto vantic = StartVantic();
   ASSERT_TRUE(vantic->WaitForText(kBandBox, "6"));

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/vantic_layout.h"
-#include "console/ostrel_layout.h"
 #include "e2e_station.h"
+#include "ostrel/ostrel_layout.h"
+#include "vantic/vantic_layout.h"
 
 namespace e2e {
 namespace {
@@ -41,21 +41,21 @@ const Side kVantic{
     "Vantic",
     VanticExe,
     L"Vantic Interface",
-    bridge::kQuitButton,
-    bridge::kGetDataButton,
-    bridge::kSetRigButton,
-    bridge::kReceiveBox,
-    bridge::kPushedBox,
+    vantic::kQuitButton,
+    vantic::kGetDataButton,
+    vantic::kSetRigButton,
+    vantic::kReceiveBox,
+    vantic::kPushedBox,
     {"GetEntry", "getlogfrequency", "getband"},
     {"GetEntry", "getlogfrequency", "getband", "SetLogFrequencyEx", "getlogfrequency", "getband"}};
 const Side kOstrel{"Ostrel",
                    OstrelExe,
                    L"Form1",
-                   console::kQuitButton,
-                   console::kGetDataButton,
-                   console::kSetRigButton,
-                   console::kReceiveBox,
-                   console::kBearingBox,
+                   ostrel::kQuitButton,
+                   ostrel::kGetDataButton,
+                   ostrel::kSetRigButton,
+                   ostrel::kReceiveBox,
+                   ostrel::kBearingBox,
                    {"getentry", "getlogfrequency", "getantennaazimuth", "getband"},
                    {"getentry", "getlogfrequency", "getband", "SetAntennaAzimuth",
                     "getlogfrequency", "getantennaazimuth", "getband"}};
@@ -108,7 +108,7 @@ class BusyActionTest : public StationTest {
     } else {
       program = Start(side.exe(), side.caption);
       EXPECT_TRUE(program->WaitForText(side.receive_box, "14074"));
-      if (side.name == kOstrel.name) program->SetText(console::kAzimuthEntry, "135");
+      if (side.name == kOstrel.name) program->SetText(ostrel::kAzimuthEntry, "135");
       program->SetText(place == Place::SetRig ? side.set_rig_box : side.receive_box, kMarker);
       mark = JournalSize();
       if (place == Place::Idle) return mark;

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "bridge/vantic_layout.h"
-#include "console/ostrel_layout.h"
 #include "e2e_station.h"
+#include "ostrel/ostrel_layout.h"
+#include "vantic/vantic_layout.h"
 
 namespace e2e {
 namespace {
@@ -41,20 +41,20 @@ const Side kVantic{
     "Vantic",
     VanticExe,
     L"Vantic Interface",
-    bridge::kReceiveBox,
-    bridge::kPushedBox,
-    bridge::kGetDataButton,
-    bridge::kSetRigButton,
+    vantic::kReceiveBox,
+    vantic::kPushedBox,
+    vantic::kGetDataButton,
+    vantic::kSetRigButton,
     "2304100",
     {"GetEntry", "getlogfrequency", "getband"},
     {"GetEntry", "getlogfrequency", "getband", "SetLogFrequencyEx", "getlogfrequency", "getband"}};
 const Side kOstrel{"Ostrel",
                    OstrelExe,
                    L"Form1",
-                   console::kReceiveBox,
-                   console::kBearingBox,
-                   console::kGetDataButton,
-                   console::kSetRigButton,
+                   ostrel::kReceiveBox,
+                   ostrel::kBearingBox,
+                   ostrel::kGetDataButton,
+                   ostrel::kSetRigButton,
                    "135",
                    {"getentry", "getlogfrequency", "getantennaazimuth", "getband"},
                    {"getentry", "getlogfrequency", "getband", "SetAntennaAzimuth",
@@ -158,7 +158,7 @@ class BusyLoggerTest : public StationTest {
     refused = now_refused;
 
     // Get Data, with Set Rig clicked while it waits; then Set Rig, with Get Data clicked.
-    if (side.name == kOstrel.name) program->SetText(console::kAzimuthEntry, "135");
+    if (side.name == kOstrel.name) program->SetText(ostrel::kAzimuthEntry, "135");
     struct Moment {
       const char* name;
       int first, second;  // buttons
@@ -226,12 +226,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BusyLoggerTest, AnActionRefusedCallAfterCallAsksAfterTenSecondsInAll) {
   StartStandin();
   std::unique_ptr<Program> vantic = StartVantic();
-  ASSERT_TRUE(vantic->WaitForText(bridge::kReceiveBox, "14074"));
-  vantic->SetText(bridge::kPushedBox, kMarker);
+  ASSERT_TRUE(vantic->WaitForText(vantic::kReceiveBox, "14074"));
+  vantic->SetText(vantic::kPushedBox, kMarker);
   const std::size_t mark = JournalSize();
   standin->Busy(BusyWay::EveryCall, kSpell);
   const auto start = std::chrono::steady_clock::now();
-  vantic->Click(bridge::kSetRigButton);
+  vantic->Click(vantic::kSetRigButton);
   const auto message = vantic->WaitForMessageBox();
   ASSERT_TRUE(message.has_value()) << "Set Rig was never asked about";
   const double after =
@@ -248,7 +248,7 @@ TEST_F(BusyLoggerTest, AnActionRefusedCallAfterCallAsksAfterTenSecondsInAll) {
   EXPECT_LT(before_the_box.size(), kVantic.set_rig.size()) << "the patience was not the action's";
   standin->Busy(BusyWay::EveryCall, 0ms);
   vantic->AnswerMessageBox(IDRETRY);
-  ASSERT_TRUE(vantic->WaitForText(bridge::kPushedBox, kVantic.set_rig_shows));
+  ASSERT_TRUE(vantic->WaitForText(vantic::kPushedBox, kVantic.set_rig_shows));
   EXPECT_EQ(Names(JournalSince(mark)), kVantic.set_rig) << Dump(JournalSince(mark));
   ExpectAliveAndQuiet(*vantic);
 }

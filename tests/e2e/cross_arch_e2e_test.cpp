@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "bridge/vantic_layout.h"
-#include "console/ostrel_layout.h"
 #include "e2e_station.h"
+#include "ostrel/ostrel_layout.h"
 #include "tools/drive/wine_path.h"
+#include "vantic/vantic_layout.h"
 
 namespace e2e {
 namespace {
@@ -46,22 +46,22 @@ class CrossArchitectureTest : public StationTest {
 
 TEST_F(CrossArchitectureTest, VanticSetsTheFrequencyOfALoggerOfTheOtherArchitecture) {
   std::unique_ptr<Program> vantic = StartVantic();
-  ASSERT_TRUE(vantic->WaitForText(bridge::kBandBox, "6"));
+  ASSERT_TRUE(vantic->WaitForText(vantic::kBandBox, "6"));
   std::size_t mark = JournalSize();
   dir.WriteFrequency("2810000\r\n");
   EXPECT_EQ(WaitForCall(kPushPrefix, mark), PushLine("2304100")) << Dump(JournalSince(mark));
-  EXPECT_TRUE(vantic->WaitForText(bridge::kReceiveBox, "2304100"));
+  EXPECT_TRUE(vantic->WaitForText(vantic::kReceiveBox, "2304100"));
 }
 
 TEST_F(CrossArchitectureTest, OstrelSendsTheAzimuthToALoggerOfTheOtherArchitecture) {
   std::unique_ptr<Program> ostrel = StartOstrel();
-  ASSERT_TRUE(ostrel->WaitForText(console::kReceiveBox, "14074"));
-  ostrel->SetText(console::kAzimuthEntry, "135");
+  ASSERT_TRUE(ostrel->WaitForText(ostrel::kReceiveBox, "14074"));
+  ostrel->SetText(ostrel::kAzimuthEntry, "135");
   std::size_t mark = JournalSize();
-  ostrel->Click(console::kSetRigButton);
+  ostrel->Click(ostrel::kSetRigButton);
   EXPECT_EQ(WaitForCall("SetAntennaAzimuth(", mark), "SetAntennaAzimuth(R8 byval 135) -> EMPTY")
       << Dump(JournalSince(mark));
-  EXPECT_TRUE(ostrel->WaitForText(console::kBearingBox, "135"));
+  EXPECT_TRUE(ostrel->WaitForText(ostrel::kBearingBox, "135"));
 }
 
 }  // namespace

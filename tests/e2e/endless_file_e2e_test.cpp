@@ -11,11 +11,11 @@
 #include <functional>
 #include <string>
 
-#include "bridge/vantic_layout.h"
-#include "console/ostrel_layout.h"
 #include "e2e_station.h"
-#include "tools/drive/wine_path.h"
 #include "long_reading.h"
+#include "ostrel/ostrel_layout.h"
+#include "tools/drive/wine_path.h"
+#include "vantic/vantic_layout.h"
 
 namespace e2e {
 namespace {
@@ -106,8 +106,8 @@ struct ProgramCase {
 };
 
 const ProgramCase kPrograms[] = {
-    {"Vantic", L"vantic", true, bridge::kReadingBox, bridge::kQuitButton, " 0"},
-    {"Ostrel", L"ostrel", false, console::kReadingBox, console::kQuitButton, "0"},
+    {"Vantic", L"vantic", true, vantic::kReadingBox, vantic::kQuitButton, " 0"},
+    {"Ostrel", L"ostrel", false, ostrel::kReadingBox, ostrel::kQuitButton, "0"},
 };
 
 class EndlessFileTest : public LongReadingTest {

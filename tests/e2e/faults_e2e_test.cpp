@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "bridge/vantic_layout.h"
-#include "console/ostrel_layout.h"
 #include "e2e_station.h"
+#include "ostrel/ostrel_layout.h"
+#include "vantic/vantic_layout.h"
 
 namespace e2e {
 namespace {
@@ -34,7 +34,7 @@ class FaultTest : public StationTest {
     StartStandin();
     standin->Set(L"band", short{6});
     vantic = StartVantic();
-    ASSERT_TRUE(vantic->WaitForText(bridge::kBandBox, "6"));
+    ASSERT_TRUE(vantic->WaitForText(vantic::kBandBox, "6"));
   }
 
   // The latest push in the journal, or "".
@@ -122,8 +122,8 @@ TEST_F(FaultTest, WriterAsFastAsItCanEndsWithItsLastReadingPushedAndShown) {
     EXPECT_GE(CountCalls(kPushPrefix, mark), 2) << "Vantic did not follow the storm";
 
     c.write(dir, c.last_reading);
-    EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, c.last_shown))
-        << vantic->Text(bridge::kReadingBox);
+    EXPECT_TRUE(vantic->WaitForText(vantic::kReadingBox, c.last_shown))
+        << vantic->Text(vantic::kReadingBox);
     EXPECT_TRUE(WaitUntil([&] { return LastPush() == PushLine(c.last_push); })) << LastPush();
     ExpectAlive(*vantic, "Vantic", "after the storm");
     std::cout << "[          ] " << c.how << ": " << writes << " rewrites in " << lasted.count()
@@ -189,8 +189,8 @@ TEST_F(FaultTest, FileGoneLockedOrADirectoryIsWaitedOutAndTheNextReadingPushed) 
     std::size_t mark = JournalSize();
     disruptions[i].run(dir, readings[i]);
     EXPECT_EQ(WaitForCall(kPushPrefix, mark), PushLine(pushes[i])) << Dump(JournalSince(mark));
-    EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, std::string(" ") + readings[i]))
-        << vantic->Text(bridge::kReadingBox);
+    EXPECT_TRUE(vantic->WaitForText(vantic::kReadingBox, std::string(" ") + readings[i]))
+        << vantic->Text(vantic::kReadingBox);
     ExpectAlive(*vantic, "Vantic", "after the fault");
     EXPECT_EQ(CountCalls(kPushPrefix, mark), 1) << Dump(JournalSince(mark));
   }
@@ -249,20 +249,20 @@ TEST_F(FaultTest, HostileContentsShowAsTheirLeadingNumberInBothPrograms) {
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(std::string("file: ") + c.name);
-    vantic->SetText(bridge::kReadingBox, kMarker);
-    ostrel->SetText(console::kReadingBox, kMarker);
-    ostrel->SetText(console::kSevenDigitBox, kMarker);
+    vantic->SetText(vantic::kReadingBox, kMarker);
+    ostrel->SetText(ostrel::kReadingBox, kMarker);
+    ostrel->SetText(ostrel::kSevenDigitBox, kMarker);
     std::size_t mark = JournalSize();
     dir.RewriteFrequencyInPlace(c.file);
-    EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, c.vantic_in))
-        << vantic->Text(bridge::kReadingBox);
+    EXPECT_TRUE(vantic->WaitForText(vantic::kReadingBox, c.vantic_in))
+        << vantic->Text(vantic::kReadingBox);
     EXPECT_FALSE(WaitForCall(kPushPrefix, mark).empty());
     EXPECT_TRUE(WaitUntil([&] { return LastPush() == PushLine(c.pushed); })) << LastPush();
     EXPECT_TRUE(WaitUntil([&] {
-      return ostrel->Text(console::kReadingBox) == c.ostrel_in &&
-             ostrel->Text(console::kSevenDigitBox) == c.ostrel_out;
+      return ostrel->Text(ostrel::kReadingBox) == c.ostrel_in &&
+             ostrel->Text(ostrel::kSevenDigitBox) == c.ostrel_out;
     })) << "Ostrel shows "
-        << ostrel->Text(console::kReadingBox) << "|" << ostrel->Text(console::kSevenDigitBox);
+        << ostrel->Text(ostrel::kReadingBox) << "|" << ostrel->Text(ostrel::kSevenDigitBox);
     ExpectAlive(*vantic, "Vantic", "after the file");
     ExpectAlive(*ostrel, "Ostrel", "after the file");
   }
@@ -275,12 +275,12 @@ TEST_F(FaultTest, HugeFileIsShownAndBothWindowsKeepAnswering) {
   auto ostrel = StartOstrel();
   std::size_t mark = JournalSize();
   dir.RewriteFrequencyInPlace(Appended16MiB());
-  EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, " 2850000"))
-      << vantic->Text(bridge::kReadingBox);
-  EXPECT_TRUE(ostrel->WaitForText(console::kReadingBox, "2850000"))
-      << ostrel->Text(console::kReadingBox);
-  EXPECT_TRUE(ostrel->WaitForText(console::kSevenDigitBox, "2850000"))
-      << ostrel->Text(console::kSevenDigitBox);
+  EXPECT_TRUE(vantic->WaitForText(vantic::kReadingBox, " 2850000"))
+      << vantic->Text(vantic::kReadingBox);
+  EXPECT_TRUE(ostrel->WaitForText(ostrel::kReadingBox, "2850000"))
+      << ostrel->Text(ostrel::kReadingBox);
+  EXPECT_TRUE(ostrel->WaitForText(ostrel::kSevenDigitBox, "2850000"))
+      << ostrel->Text(ostrel::kSevenDigitBox);
   EXPECT_TRUE(WaitUntil([&] { return LastPush() == PushLine("2304500"); })) << LastPush();
 
   std::chrono::milliseconds slowest[2] = {0ms, 0ms};
@@ -299,10 +299,10 @@ TEST_F(FaultTest, HugeFileIsShownAndBothWindowsKeepAnswering) {
             << " ms, Ostrel " << slowest[1].count() << " ms\n";
 
   dir.RewriteFrequencyInPlace("2811100\r\n");
-  EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, " 2811100"))
-      << vantic->Text(bridge::kReadingBox);
-  EXPECT_TRUE(ostrel->WaitForText(console::kReadingBox, "2811100"))
-      << ostrel->Text(console::kReadingBox);
+  EXPECT_TRUE(vantic->WaitForText(vantic::kReadingBox, " 2811100"))
+      << vantic->Text(vantic::kReadingBox);
+  EXPECT_TRUE(ostrel->WaitForText(ostrel::kReadingBox, "2811100"))
+      << ostrel->Text(ostrel::kReadingBox);
   EXPECT_TRUE(WaitUntil([&] { return LastPush() == PushLine("2304111"); })) << LastPush();
   ExpectAlive(*vantic, "Vantic", "after the huge file");
   ExpectAlive(*ostrel, "Ostrel", "after the huge file");

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "bridge/vantic_layout.h"
-#include "console/ostrel_layout.h"
 #include "e2e_station.h"
 #include "expected_windows.h"
+#include "ostrel/ostrel_layout.h"
+#include "vantic/vantic_layout.h"
 
 namespace e2e {
 namespace {
@@ -24,8 +24,8 @@ struct LayoutCase {
 };
 
 const LayoutCase kPrograms[] = {
-    {"Vantic", VanticExe, bridge::VanticLayout, expected::Vantic},
-    {"Ostrel", OstrelExe, console::OstrelLayout, expected::Ostrel},
+    {"Vantic", VanticExe, vantic::VanticLayout, expected::Vantic},
+    {"Ostrel", OstrelExe, ostrel::OstrelLayout, expected::Ostrel},
 };
 
 RECT InClient(HWND control, HWND window) {
@@ -173,11 +173,11 @@ TEST_F(StationTest, VanticShowsThePushWithTheUsersDecimalComma) {
   ScopedUserSetting comma(L"Control Panel\\International", L"sDecimal", std::wstring(L","));
   StartStandin(L"--band 1");
   auto vantic = StartVantic();
-  ASSERT_TRUE(vantic->WaitForText(bridge::kBandBox, "1"));
+  ASSERT_TRUE(vantic->WaitForText(vantic::kBandBox, "1"));
   dir.WriteFrequency("2810055\r\n");
-  EXPECT_TRUE(vantic->WaitForText(bridge::kPushedBox, "144100,55"))
-      << vantic->Text(bridge::kPushedBox);
-  EXPECT_EQ(vantic->Text(bridge::kReadingBox),
+  EXPECT_TRUE(vantic->WaitForText(vantic::kPushedBox, "144100,55"))
+      << vantic->Text(vantic::kPushedBox);
+  EXPECT_EQ(vantic->Text(vantic::kReadingBox),
             " 2810055");  // the reading keeps its point-free form
   EXPECT_NE(WaitForCall("SetLogFrequencyEx(I2 byval 0, R8 byref 144100.55,"), "");
 }

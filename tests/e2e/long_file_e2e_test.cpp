@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "bridge/vantic_layout.h"
-#include "console/ostrel_layout.h"
 #include "e2e_station.h"
 #include "long_reading.h"
+#include "ostrel/ostrel_layout.h"
+#include "vantic/vantic_layout.h"
 
 namespace e2e {
 namespace {
@@ -60,8 +60,8 @@ struct ProgramCase {
 };
 
 const ProgramCase kPrograms[] = {
-    {"Vantic", true, bridge::kReadingBox, bridge::kQuitButton},
-    {"Ostrel", false, console::kReadingBox, kCloseBox},
+    {"Vantic", true, vantic::kReadingBox, vantic::kQuitButton},
+    {"Ostrel", false, ostrel::kReadingBox, kCloseBox},
 };
 
 class LongFileTest : public LongReadingTest {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/vantic_layout.h"
-#include "console/ostrel_layout.h"
 #include "e2e_station.h"
+#include "ostrel/ostrel_layout.h"
+#include "vantic/vantic_layout.h"
 
 namespace e2e {
 namespace {
@@ -24,12 +24,12 @@ struct Side {
 const Side kVantic{"Vantic",
                    VanticExe,
                    L"Vantic Interface",
-                   {bridge::kReadingBox, bridge::kBandBox, bridge::kReceiveBox}};
+                   {vantic::kReadingBox, vantic::kBandBox, vantic::kReceiveBox}};
 const Side kOstrel{
     "Ostrel",
     OstrelExe,
     L"Form1",
-    {console::kReadingBox, console::kBearingBox, console::kBandBox, console::kReceiveBox}};
+    {ostrel::kReadingBox, ostrel::kBearingBox, ostrel::kBandBox, ostrel::kReceiveBox}};
 
 struct MissingCase {
   const char* name;

@@ -4,23 +4,23 @@
 #include <string>
 #include <vector>
 
-#include "bridge/vantic_layout.h"
-#include "console/ostrel_layout.h"
 #include "e2e_station.h"
+#include "ostrel/ostrel_layout.h"
+#include "vantic/vantic_layout.h"
 
 namespace e2e {
 namespace {
 
-using console::kAzimuthEntry;
-using console::kBandBox;
-using console::kBearingBox;
-using console::kGetDataButton;
-using console::kQuitButton;
-using console::kReadingBox;
-using console::kReceiveBox;
-using console::kReSendButton;
-using console::kSetRigButton;
-using console::kSevenDigitBox;
+using ostrel::kAzimuthEntry;
+using ostrel::kBandBox;
+using ostrel::kBearingBox;
+using ostrel::kGetDataButton;
+using ostrel::kQuitButton;
+using ostrel::kReadingBox;
+using ostrel::kReceiveBox;
+using ostrel::kReSendButton;
+using ostrel::kSetRigButton;
+using ostrel::kSevenDigitBox;
 
 // What the stand-in journals for each of Ostrel's calls.
 const std::string kBind = "getentry(VARIANT byref EMPTY) -> DISPATCH";
@@ -264,11 +264,11 @@ TEST_F(OstrelTest, ClosingTheFrameDoesWhatQuitDoes) {
 TEST_F(OstrelTest, BothProgramsShareTheFileAndTheLogger) {
   StartStation();
   auto vantic = StartVantic();
-  ASSERT_TRUE(vantic->WaitForText(bridge::kBandBox, "6"));
+  ASSERT_TRUE(vantic->WaitForText(vantic::kBandBox, "6"));
   std::size_t mark = JournalSize();
   dir.WriteFrequency("2810000\r\n");
   EXPECT_EQ(WaitForCall(kPushPrefix, mark), PushLine("2304100"));
-  EXPECT_TRUE(vantic->WaitForText(bridge::kReadingBox, " 2810000"));
+  EXPECT_TRUE(vantic->WaitForText(vantic::kReadingBox, " 2810000"));
   EXPECT_TRUE(ostrel->WaitForText(kReadingBox, "2810000"));
   EXPECT_EQ(ostrel->Text(kSevenDigitBox), "2810000");
   // Ostrel reads back what Vantic pushed, and sends its azimuth to the same logger.
@@ -276,7 +276,7 @@ TEST_F(OstrelTest, BothProgramsShareTheFileAndTheLogger) {
   EXPECT_TRUE(ostrel->WaitForText(kReceiveBox, "2304100")) << ostrel->Text(kReceiveBox);
   EXPECT_EQ(SetRig("45"), Azimuth("45"));
   EXPECT_EQ(ostrel->Text(kBearingBox), "45");
-  vantic->Click(bridge::kQuitButton);
+  vantic->Click(vantic::kQuitButton);
   ostrel->Click(kQuitButton);
   EXPECT_EQ(vantic->WaitForExit(), 0u);
   EXPECT_EQ(ostrel->WaitForExit(), 0u);

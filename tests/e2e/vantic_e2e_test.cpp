@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "bridge/vantic_layout.h"
 #include "e2e_station.h"
+#include "vantic/vantic_layout.h"
 
 namespace e2e {
 namespace {
 
-using bridge::kBandBox;
-using bridge::kGetDataButton;
-using bridge::kPushedBox;
-using bridge::kQuitButton;
-using bridge::kReadingBox;
-using bridge::kReceiveBox;
-using bridge::kSetRigButton;
+using vantic::kBandBox;
+using vantic::kGetDataButton;
+using vantic::kPushedBox;
+using vantic::kQuitButton;
+using vantic::kReadingBox;
+using vantic::kReceiveBox;
+using vantic::kSetRigButton;
 
 // Written into a box from outside, so that the program's next write is seen even when it writes
 // the text the box held before.

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "bridge/vantic_layout.h"
-#include "console/ostrel_layout.h"
 #include "e2e_station.h"
+#include "ostrel/ostrel_layout.h"
+#include "vantic/vantic_layout.h"
 
 namespace e2e {
 namespace {
@@ -38,8 +38,8 @@ struct ProgramCase {
   const char* shown_before;  // what the reading box shows before the digits
 };
 
-const ProgramCase kPrograms[] = {{"Vantic", bridge::kReadingBox, " "},
-                                 {"Ostrel", console::kReadingBox, ""}};
+const ProgramCase kPrograms[] = {{"Vantic", vantic::kReadingBox, " "},
+                                 {"Ostrel", ostrel::kReadingBox, ""}};
 
 class VirtualStoreTest : public StationTest, public testing::WithParamInterface<int> {
  protected:

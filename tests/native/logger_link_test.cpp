@@ -11,11 +11,11 @@
 
 #include "fake_logger.h"
 #include "feed/failure.h"
-#include "feed/logger_link.h"
+#include "station/logger_link.h"
 
 namespace {
 
-using feed::LinkDialect;
+using station::LinkDialect;
 using station_test::Arg;
 using station_test::ArgKind;
 using station_test::FakeLogger;
@@ -24,8 +24,8 @@ using station_test::RecordedCall;
 
 using Calls = std::vector<std::string>;
 
-const LinkDialect* const kVantic = &feed::kVanticDialect;
-const LinkDialect* const kOstrel = &feed::kOstrelDialect;
+const LinkDialect* const kVantic = &station::kVanticDialect;
+const LinkDialect* const kOstrel = &station::kOstrelDialect;
 
 const std::string kFind = "GetActiveObject(writelog.document)";
 const std::string kVanticEntry = "document#1.GetEntry(Int16&)";
@@ -39,10 +39,10 @@ struct Window {
   explicit Window(const LinkDialect* dialect) : link(*dialect, logger, objects, exchange) {}
 
   FakeLogger logger;
-  feed::LoggerObjects objects;
-  feed::LoggerExchange exchange;
+  station::LoggerObjects objects;
+  station::LoggerExchange exchange;
   double freqflo3 = 0;
-  feed::LoggerLink link;
+  station::LoggerLink link;
 };
 
 // What each argument of a recorded call held as the call began, and which variable each one
@@ -181,7 +181,7 @@ TEST(LoggerLink, AFrequencyWrittenBackByTheLoggerLandsInTheVariablePushed) {
 TEST(LoggerLink, WhatTheLoggerPutsIntoOstrelsEmptySelectorIsDropped) {
   Window w(kOstrel);
   w.exchange = {5, 14025, 14030, 1, 6, 90, 1};
-  const feed::LoggerExchange before = w.exchange;
+  const station::LoggerExchange before = w.exchange;
   w.logger.Document("getentry").write = [](std::vector<Arg>& args) {
     args[0].kind = ArgKind::Double;
     args[0].double_value = 7;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "console/ostrel_form.h"
-#include "console/ostrel_layout.h"
 #include "fake_form.h"
 #include "fake_host.h"
 #include "fake_logger.h"
 #include "feed/failure.h"
+#include "ostrel/ostrel_form.h"
+#include "ostrel/ostrel_layout.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ using station_test::Visible;
 using Journal = std::vector<std::string>;
 
 std::string ControlName(int id) {
-  for (const platform::ControlSpec& control : console::OstrelLayout().controls) {
+  for (const platform::ControlSpec& control : ostrel::OstrelLayout().controls) {
     if (control.id == id) return control.name;
   }
   return "control " + std::to_string(id);
@@ -114,7 +114,7 @@ struct Station {
   EndingHost host;
   JournaledForm form;
   FakeLogger logger;
-  console::OstrelForm ostrel{form, host, logger};
+  ostrel::OstrelForm ostrel{form, host, logger};
   std::size_t mark = 0;
 };
 
@@ -153,8 +153,8 @@ TEST(OstrelForm, StartUpShowsTheWindowFirstThenReadsTheLoggerThenPolls) {
       {"Yield", "Sleep(250)", "Open(ft1000file)"},
   });
   EXPECT_EQ(s.host.journal(), expected);
-  EXPECT_EQ(s.Shows(console::kReadingBox), "");
-  EXPECT_EQ(s.Shows(console::kSevenDigitBox), "");
+  EXPECT_EQ(s.Shows(ostrel::kReadingBox), "");
+  EXPECT_EQ(s.Shows(ostrel::kSevenDigitBox), "");
 }
 
 TEST(OstrelForm, LoggerAbsentAtStartFailsAfterTheWindowIsShownAndNoCycleRuns) {
@@ -162,8 +162,8 @@ TEST(OstrelForm, LoggerAbsentAtStartFailsAfterTheWindowIsShownAndNoCycleRuns) {
   s.logger.running = false;
   EXPECT_THROW(s.ostrel.Load(), feed::Failure);
   EXPECT_EQ(s.host.journal(), (Journal{"Show", kFind}));
-  EXPECT_EQ(s.Shows(console::kBearingBox), "");
-  EXPECT_EQ(s.Shows(console::kReceiveBox), "");
+  EXPECT_EQ(s.Shows(ostrel::kBearingBox), "");
+  EXPECT_EQ(s.Shows(ostrel::kReceiveBox), "");
 }
 
 struct ReadingCase {
@@ -198,8 +198,8 @@ TEST(OstrelForm, EachReadingShowsAsParsedAndInItsSevenDigitForm) {
   for (const ReadingCase& c : cases) {
     Station s({c.file});
     s.Run();
-    EXPECT_EQ(s.Shows(console::kReadingBox), c.in) << "reading " << Visible(c.file);
-    EXPECT_EQ(s.Shows(console::kSevenDigitBox), c.out) << "reading " << Visible(c.file);
+    EXPECT_EQ(s.Shows(ostrel::kReadingBox), c.in) << "reading " << Visible(c.file);
+    EXPECT_EQ(s.Shows(ostrel::kSevenDigitBox), c.out) << "reading " << Visible(c.file);
   }
 }
 
@@ -208,7 +208,7 @@ TEST(OstrelForm, ReadingBeyondThirtyTwoBitsDoesNotHoldUpTheLoop) {
       {std::string("1402550"), std::string("1E10"), std::string("1E10"), std::string("180000")});
   Journal seen;  // Text1 and Text2 at each cycle's yield
   s.host.OnYield([&] {
-    seen.push_back(s.Shows(console::kReadingBox) + "|" + s.Shows(console::kSevenDigitBox));
+    seen.push_back(s.Shows(ostrel::kReadingBox) + "|" + s.Shows(ostrel::kSevenDigitBox));
   });
   s.Run();
   const Journal expected = {"|", "1402550|1402550", "10000000000|", "10000000000|",
@@ -236,15 +236,15 @@ TEST(OstrelForm, RefusedOutBoxIsWrittenAgainAloneWhileInShowsTheNewReading) {
   s.host.OnYield([&] {
     const Journal& j = s.host.journal();
     if (j.size() >= 2 && j[j.size() - 2].ends_with("!")) {
-      during_wait.push_back(s.Shows(console::kReadingBox) + "|" + s.Shows(console::kSevenDigitBox));
+      during_wait.push_back(s.Shows(ostrel::kReadingBox) + "|" + s.Shows(ostrel::kSevenDigitBox));
     } else if (s.ostrel.freq == "1402550" && !armed) {
       armed = true;  // the first reading is shown; refuse the next two writes of "Out"
-      s.form.FailNextWrites(console::kSevenDigitBox, 2);
+      s.form.FailNextWrites(ostrel::kSevenDigitBox, 2);
     }
   });
   s.Run();
   EXPECT_EQ(during_wait, (Journal{"180000|1402550", "180000|1402550"}));
-  EXPECT_EQ(s.Shows(console::kSevenDigitBox), "0180000");
+  EXPECT_EQ(s.Shows(ostrel::kSevenDigitBox), "0180000");
   int text1_writes = 0;
   for (const std::string& entry : s.host.journal())
     text1_writes += entry == "SetText(Text1, 180000)";
@@ -273,7 +273,7 @@ TEST(OstrelForm, EachReadingBuildsItsPackedDigitFrameAndReSendRebuildsIt) {
     EXPECT_EQ(s.ostrel.frame.fr, fr) << "reading " << c.file;
 
     s.Mark();
-    s.ostrel.OnClick(console::kReSendButton);
+    s.ostrel.OnClick(ostrel::kReSendButton);
     EXPECT_EQ(s.ostrel.frame.fr, fr) << "reading " << c.file;
     EXPECT_TRUE(s.Since().empty()) << "ReSend touched the window or the logger";
   }
@@ -282,11 +282,11 @@ TEST(OstrelForm, EachReadingBuildsItsPackedDigitFrameAndReSendRebuildsIt) {
 TEST(OstrelForm, ReSendBeforeAnyReadingBuildsFiveZeroCodesAndShowsNothing) {
   Station s;
   s.StartQuietly();
-  s.ostrel.OnClick(console::kReSendButton);
+  s.ostrel.OnClick(ostrel::kReSendButton);
   EXPECT_EQ(s.ostrel.frame.fr, std::string(5, '\0'));
   EXPECT_TRUE(s.Since().empty());
-  EXPECT_EQ(s.Shows(console::kReadingBox), "");
-  EXPECT_EQ(s.Shows(console::kSevenDigitBox), "");
+  EXPECT_EQ(s.Shows(ostrel::kReadingBox), "");
+  EXPECT_EQ(s.Shows(ostrel::kSevenDigitBox), "");
 }
 
 TEST(OstrelForm, GetDataBindsAnewAndRefreshesBearingBandAndFrequency) {
@@ -296,7 +296,7 @@ TEST(OstrelForm, GetDataBindsAnewAndRefreshesBearingBandAndFrequency) {
   s.logger.Answer("getantennaazimuth", 271);
   s.logger_rx = 144300.25;
   s.form.decimal_separator = ",";
-  s.ostrel.OnClick(console::kGetDataButton);
+  s.ostrel.OnClick(ostrel::kGetDataButton);
   const Journal expected = Joined({{kFind, Bind(2)}, Refresh(2, "271", "9", "144300,25")});
   EXPECT_EQ(s.Since(), expected);
   // The earlier binding's objects were let go when the new ones were stored.
@@ -308,9 +308,9 @@ TEST(OstrelForm, GetDataBindsAnewAndRefreshesBearingBandAndFrequency) {
 TEST(OstrelForm, SetRigReadsFrequencyAndBandThenPushesThenReadsTheBearing) {
   Station s;
   s.StartQuietly();
-  s.form.texts[console::kAzimuthEntry] = "90";
+  s.form.texts[ostrel::kAzimuthEntry] = "90";
   s.logger.Answer("getantennaazimuth", 90);
-  s.ostrel.OnClick(console::kSetRigButton);
+  s.ostrel.OnClick(ostrel::kSetRigButton);
   const Journal expected = Joined({
       {kFind, Bind(2), OnEntry(2, kLogFrequency), OnEntry(2, "getband()"), "GetText(Text6)",
        OnEntry(2, "SetAntennaAzimuth(Double)")},
@@ -334,37 +334,37 @@ TEST(OstrelForm, SetRigSendsTheNumberAtTheFrontOfTheEntryUnchecked) {
   for (const AzimuthCase& c : cases) {
     Station s;
     s.StartQuietly();
-    s.form.texts[console::kAzimuthEntry] = c.typed;
+    s.form.texts[ostrel::kAzimuthEntry] = c.typed;
     s.ostrel.SetRig();
     EXPECT_EQ(s.Azimuths(), (std::vector<double>{c.sent})) << "typed " << Visible(c.typed);
     const RecordedCall& push = s.logger.calls.at(s.logger.calls.size() - 4);
     EXPECT_EQ(push.args.at(0).passing, platform::Passing::ByValue);
     EXPECT_EQ(push.args.at(0).kind, platform::ArgKind::Double);
-    EXPECT_EQ(s.Shows(console::kAzimuthEntry), c.typed) << "the entry keeps what was typed";
-    EXPECT_EQ(s.Shows(console::kBearingBox), "135") << "the bearing as the logger reports it";
+    EXPECT_EQ(s.Shows(ostrel::kAzimuthEntry), c.typed) << "the entry keeps what was typed";
+    EXPECT_EQ(s.Shows(ostrel::kBearingBox), "135") << "the bearing as the logger reports it";
   }
 }
 
 TEST(OstrelForm, AzimuthTooLargeForADoubleIsToldAndNothingIsSent) {
   Station s;
   s.StartQuietly();
-  s.form.texts[console::kAzimuthEntry] = "1E999";
+  s.form.texts[ostrel::kAzimuthEntry] = "1E999";
   s.logger.Answer("getantennaazimuth", 10);
   s.logger.Answer("getband", 2);
-  s.ostrel.OnClick(console::kSetRigButton);
+  s.ostrel.OnClick(ostrel::kSetRigButton);
   const Journal expected = {
       kFind,        Bind(2), OnEntry(2, kLogFrequency), OnEntry(2, "getband()"), "GetText(Text6)",
       "ShowMessage"};
   EXPECT_EQ(s.Since(), expected);
   ASSERT_EQ(s.form.messages.size(), 1u);
   EXPECT_NE(s.form.messages[0].find("1E999"), std::string::npos) << s.form.messages[0];
-  EXPECT_EQ(s.Shows(console::kBearingBox), "135");
-  EXPECT_EQ(s.Shows(console::kBandBox), "6");
+  EXPECT_EQ(s.Shows(ostrel::kBearingBox), "135");
+  EXPECT_EQ(s.Shows(ostrel::kBandBox), "6");
   // The window goes on: the next Set Rig with a number sends it.
-  s.form.texts[console::kAzimuthEntry] = "45";
-  s.ostrel.OnClick(console::kSetRigButton);
+  s.form.texts[ostrel::kAzimuthEntry] = "45";
+  s.ostrel.OnClick(ostrel::kSetRigButton);
   EXPECT_EQ(s.Azimuths(), (std::vector<double>{45}));
-  EXPECT_EQ(s.Shows(console::kBearingBox), "10");
+  EXPECT_EQ(s.Shows(ostrel::kBearingBox), "10");
 }
 
 struct RefusalCase {
@@ -376,12 +376,12 @@ struct RefusalCase {
 
 TEST(OstrelForm, FailingLoggerCallLeavesAClickedHandlerAndTheDisplaysAsTheyWere) {
   const RefusalCase cases[] = {
-      {"Get Data, logger gone", console::kGetDataButton, nullptr, 1},
-      {"Get Data, band refused", console::kGetDataButton, "getband", 5},
-      {"Set Rig, logger gone", console::kSetRigButton, nullptr, 1},
-      {"Set Rig, band refused", console::kSetRigButton, "getband", 4},
-      {"Set Rig, push refused", console::kSetRigButton, "SetAntennaAzimuth", 5},
-      {"Set Rig, bearing refused", console::kSetRigButton, "getantennaazimuth", 7},
+      {"Get Data, logger gone", ostrel::kGetDataButton, nullptr, 1},
+      {"Get Data, band refused", ostrel::kGetDataButton, "getband", 5},
+      {"Set Rig, logger gone", ostrel::kSetRigButton, nullptr, 1},
+      {"Set Rig, band refused", ostrel::kSetRigButton, "getband", 4},
+      {"Set Rig, push refused", ostrel::kSetRigButton, "SetAntennaAzimuth", 5},
+      {"Set Rig, bearing refused", ostrel::kSetRigButton, "getantennaazimuth", 7},
   };
   for (const RefusalCase& c : cases) {
     Station s;
@@ -395,7 +395,7 @@ TEST(OstrelForm, FailingLoggerCallLeavesAClickedHandlerAndTheDisplaysAsTheyWere)
     }
     EXPECT_THROW(s.ostrel.OnClick(c.button), feed::Failure) << c.what;
     EXPECT_EQ(s.logger.calls.size(), c.calls) << c.what;
-    EXPECT_EQ(s.Shows(console::kBearingBox), "135") << c.what;
+    EXPECT_EQ(s.Shows(ostrel::kBearingBox), "135") << c.what;
   }
 }
 
@@ -403,20 +403,20 @@ TEST(OstrelForm, BearingBeyondSixteenBitsFailsTheClick) {
   Station s;
   s.StartQuietly();
   s.logger.Answer("getantennaazimuth", 40000);
-  EXPECT_THROW(s.ostrel.OnClick(console::kGetDataButton), feed::Failure);
-  EXPECT_EQ(s.Shows(console::kBearingBox), "135");
+  EXPECT_THROW(s.ostrel.OnClick(ostrel::kGetDataButton), feed::Failure);
+  EXPECT_EQ(s.Shows(ostrel::kBearingBox), "135");
 }
 
 TEST(OstrelForm, LoggerClosedWhileRunningReadingsStillShowAndARestartIsFound) {
   Station s({std::string("1402550"), std::string("180000")});
   s.host.OnYield([&] { s.logger.running = false; });
   s.Run();
-  EXPECT_EQ(s.Shows(console::kSevenDigitBox), "0180000");
-  EXPECT_THROW(s.ostrel.OnClick(console::kGetDataButton), feed::Failure);
+  EXPECT_EQ(s.Shows(ostrel::kSevenDigitBox), "0180000");
+  EXPECT_THROW(s.ostrel.OnClick(ostrel::kGetDataButton), feed::Failure);
   s.logger.running = true;
   s.logger.Answer("getband", 3);
-  s.ostrel.OnClick(console::kGetDataButton);
-  EXPECT_EQ(s.Shows(console::kBandBox), "3");
+  s.ostrel.OnClick(ostrel::kGetDataButton);
+  EXPECT_EQ(s.Shows(ostrel::kBandBox), "3");
 }
 
 TEST(OstrelForm, QuitClosesFilesThenTheWindowThenEnds) {
@@ -426,7 +426,7 @@ TEST(OstrelForm, QuitClosesFilesThenTheWindowThenEnds) {
     if (by_frame) {
       EXPECT_THROW(s.ostrel.OnCloseRequest(), StopLoop);
     } else {
-      EXPECT_THROW(s.ostrel.OnClick(console::kQuitButton), StopLoop);
+      EXPECT_THROW(s.ostrel.OnClick(ostrel::kQuitButton), StopLoop);
     }
     EXPECT_EQ(s.Since(), (Journal{"CloseAll", "Close", "EndProcess(0)"}))
         << (by_frame ? "close box" : "QUIT");
@@ -437,7 +437,7 @@ TEST(OstrelForm, QuitDuringARetriedReadClosesTheOpenFile) {
   Station s({std::string("1402550")});
   s.host.FailNext("Read", 1);
   s.host.OnYield([&] {
-    if (s.host.file_open()) s.ostrel.OnClick(console::kQuitButton);
+    if (s.host.file_open()) s.ostrel.OnClick(ostrel::kQuitButton);
   });
   s.Run();
   EXPECT_FALSE(s.host.file_open());
@@ -445,7 +445,7 @@ TEST(OstrelForm, QuitDuringARetriedReadClosesTheOpenFile) {
   ASSERT_GE(j.size(), 5u);
   EXPECT_EQ(Journal(j.end() - 5, j.end()),
             (Journal{"Read!", "Yield", "CloseAll", "Close", "EndProcess(0)"}));
-  EXPECT_EQ(s.Shows(console::kReadingBox), "");
+  EXPECT_EQ(s.Shows(ostrel::kReadingBox), "");
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "bridge/vantic_form.h"
-#include "bridge/vantic_layout.h"
 #include "fake_form.h"
 #include "fake_host.h"
 #include "fake_logger.h"
+#include "vantic/vantic_form.h"
+#include "vantic/vantic_layout.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ struct Station {
   FakeLogger logger;
   FakeForm form;
   EndingHost host;
-  bridge::VanticForm vantic{form, host, logger};
+  vantic::VanticForm vantic{form, host, logger};
 };
 
 struct PlanRow {
@@ -95,10 +95,10 @@ TEST(VanticForm, StartupThenEachChangeShowsTheReadingAndPushes) {
   EXPECT_TRUE(s.form.shown);
   EXPECT_EQ(s.vantic.exchange.radio, 1);
   EXPECT_EQ(s.Pushes(), (std::vector<double>{144100, 144100.55}));
-  EXPECT_EQ(s.form.Text(bridge::kReadingBox), " 2810055");
-  EXPECT_EQ(s.form.Text(bridge::kPushedBox), "144100.55");
-  EXPECT_EQ(s.form.Text(bridge::kBandBox), "1");
-  EXPECT_EQ(s.form.Text(bridge::kReceiveBox), "14074");
+  EXPECT_EQ(s.form.Text(vantic::kReadingBox), " 2810055");
+  EXPECT_EQ(s.form.Text(vantic::kPushedBox), "144100.55");
+  EXPECT_EQ(s.form.Text(vantic::kBandBox), "1");
+  EXPECT_EQ(s.form.Text(vantic::kReceiveBox), "14074");
 }
 
 TEST(VanticForm, PushedFrequencyShowsWithTheUsersDecimalSeparator) {
@@ -107,9 +107,9 @@ TEST(VanticForm, PushedFrequencyShowsWithTheUsersDecimalSeparator) {
   s.logger.Answer("getband", 1);
   s.logger_rx = 144100.5;
   s.Run();
-  EXPECT_EQ(s.form.Text(bridge::kPushedBox), "144100,55");
-  EXPECT_EQ(s.form.Text(bridge::kReceiveBox), "144100,5");
-  EXPECT_EQ(s.form.Text(bridge::kReadingBox), " 2810055");  // the reading always with its point
+  EXPECT_EQ(s.form.Text(vantic::kPushedBox), "144100,55");
+  EXPECT_EQ(s.form.Text(vantic::kReceiveBox), "144100,5");
+  EXPECT_EQ(s.form.Text(vantic::kReadingBox), " 2810055");  // the reading always with its point
 }
 
 // The loop makes a failed step of the push again, alone: the steps before it stay done.
@@ -121,8 +121,8 @@ TEST(VanticForm, PushRefusedFromAReadingIsMadeAgainUntilTheLoggerAnswers) {
   };
   s.Run();
   EXPECT_EQ(s.Pushes(), (std::vector<double>{2304100, 2304100, 2304100}));
-  EXPECT_EQ(s.form.Text(bridge::kPushedBox), "2304100");
-  EXPECT_EQ(s.form.Text(bridge::kReadingBox), " 2810000");
+  EXPECT_EQ(s.form.Text(vantic::kPushedBox), "2304100");
+  EXPECT_EQ(s.form.Text(vantic::kReadingBox), " 2810000");
   // One binding at start-up, one for the push: the binding is not made again with the push.
   EXPECT_EQ(s.logger.documents.size(), 2u);
 }
@@ -141,7 +141,7 @@ TEST(VanticForm, ARefusedReadBackAfterThePushDoesNotPushAgain) {
     s.Run();
     EXPECT_EQ(s.Pushes(), (std::vector<double>{2304100}));
     EXPECT_EQ(refusals, -1) << "the read-back was not refused twice and then taken";
-    EXPECT_EQ(s.form.Text(bridge::kPushedBox), "2304100");
+    EXPECT_EQ(s.form.Text(vantic::kPushedBox), "2304100");
   }
 }
 
@@ -169,10 +169,10 @@ TEST(VanticForm, ClickedSetRigThatFailsPassesTheFailureOutWithoutAWaitOrARetry) 
     const std::vector<std::string> loop_before = s.host.journal();
     const std::size_t pushes_before = s.Pushes().size();
     step.break_it(s.logger);
-    EXPECT_THROW(s.vantic.OnClick(bridge::kSetRigButton), feed::Failure);
+    EXPECT_THROW(s.vantic.OnClick(vantic::kSetRigButton), feed::Failure);
     EXPECT_EQ(s.host.journal(), loop_before) << "the click waited or tried again";
     EXPECT_EQ(s.Pushes().size(), pushes_before + step.pushes_tried);
-    EXPECT_EQ(s.form.Text(bridge::kPushedBox), "2304100") << "the shown push changed";
+    EXPECT_EQ(s.form.Text(vantic::kPushedBox), "2304100") << "the shown push changed";
   }
 }
 
@@ -182,7 +182,7 @@ TEST(VanticForm, LoggerAbsentAtStartFailsAfterTheWindowIsShownAndNoCycleRuns) {
   EXPECT_THROW(s.vantic.Load(), feed::Failure);
   EXPECT_TRUE(s.form.shown);
   EXPECT_TRUE(s.host.journal().empty());
-  EXPECT_EQ(s.form.Text(bridge::kBandBox), "");
+  EXPECT_EQ(s.form.Text(vantic::kBandBox), "");
 }
 
 TEST(VanticForm, GetDataShowsBandAndFrequencyAndLeavesThePushAlone) {
@@ -191,17 +191,17 @@ TEST(VanticForm, GetDataShowsBandAndFrequencyAndLeavesThePushAlone) {
   s.logger.Answer("getband", 9);
   s.logger_rx = 7074.5;
   double oscillator = s.vantic.bandf;
-  s.vantic.OnClick(bridge::kGetDataButton);
-  EXPECT_EQ(s.form.Text(bridge::kBandBox), "9");
-  EXPECT_EQ(s.form.Text(bridge::kReceiveBox), "7074.5");
-  EXPECT_EQ(s.form.Text(bridge::kPushedBox), "2304100");
+  s.vantic.OnClick(vantic::kGetDataButton);
+  EXPECT_EQ(s.form.Text(vantic::kBandBox), "9");
+  EXPECT_EQ(s.form.Text(vantic::kReceiveBox), "7074.5");
+  EXPECT_EQ(s.form.Text(vantic::kPushedBox), "2304100");
   EXPECT_EQ(s.vantic.bandf, oscillator);
   EXPECT_EQ(s.Pushes().size(), 1u);
 }
 
 TEST(VanticForm, QuitClosesTheFileAndTheWindowThenEndsTheProcess) {
   Station s;
-  EXPECT_THROW(s.vantic.OnClick(bridge::kQuitButton), StopLoop);
+  EXPECT_THROW(s.vantic.OnClick(vantic::kQuitButton), StopLoop);
   EXPECT_EQ(s.host.journal(), (std::vector<std::string>{"CloseAll", "EndProcess(0)"}));
   EXPECT_TRUE(s.form.closed);
   Station closing;

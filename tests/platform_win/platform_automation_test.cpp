@@ -23,7 +23,7 @@
 #include "platform/win/win_form.h"
 #include "platform/win/win_loop_host.h"
 #include "platform_test_support.h"
-#include "feed/logger_link.h"
+#include "station/logger_link.h"
 #include "tools/drive/standin_client.h"
 #include "tools/drive/text_convert.h"
 
@@ -39,7 +39,7 @@ class Standin : public testing::Test {
     CoInitialize(nullptr);
     // The build makes the stand-in before these tests; one that is missing fails them.
     standin_ = std::make_unique<drive::StandinClient>(drive::Widen(STANDIN_EXE));
-    document_ = platform::win::WinAutomation().GetActiveObject(feed::kLoggerProgId);
+    document_ = platform::win::WinAutomation().GetActiveObject(station::kLoggerProgId);
   }
 
   static void TearDownTestSuite() {
@@ -209,7 +209,7 @@ platform::win::BusyRetry Impatient() {
 // Past the bound a call across the process boundary says that the logger is busy.
 TEST_F(Standin, ALoggerBusyPastTheBoundIsReportedAsBusy) {
   ObjectRef document =
-      platform::win::WinAutomation("Vantic", Impatient()).GetActiveObject(feed::kLoggerProgId);
+      platform::win::WinAutomation("Vantic", Impatient()).GetActiveObject(station::kLoggerProgId);
   standin_->Busy(drive::BusyWay::CallRejected, std::chrono::milliseconds(3000));
   EXPECT_EQ(FailureOf(document, "GetEntry"),
             "Finish or close what is open in the logger (a dialog, say), then start Vantic again. "

@@ -9,11 +9,11 @@
 #include <tuple>
 #include <utility>
 
-#include "bridge/vantic_layout.h"
-#include "console/ostrel_layout.h"
-#include "tests/e2e/expected_windows.h"
+#include "ostrel/ostrel_layout.h"
 #include "platform/win/win_form.h"
 #include "platform_test_support.h"
+#include "tests/e2e/expected_windows.h"
+#include "vantic/vantic_layout.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ struct ProgramCase {
 };
 
 const ProgramCase kPrograms[] = {
-    {"Vantic", bridge::VanticLayout, expected::Vantic},
-    {"Ostrel", console::OstrelLayout, expected::Ostrel},
+    {"Vantic", vantic::VanticLayout, expected::Vantic},
+    {"Ostrel", ostrel::OstrelLayout, expected::Ostrel},
 };
 
 std::wstring Wide(const char* ascii) { return std::wstring(ascii, ascii + std::strlen(ascii)); }

@@ -30,7 +30,7 @@ runs=("all $cores cores|")
 # Memory growth does not depend on the cores: the soak runs in the first run only.
 skip=()
 exes=()
-for exe in tools/standin/logger_standin.exe bridge/vantic.exe console/ostrel.exe; do
+for exe in tools/standin/logger_standin.exe vantic/vantic.exe ostrel/ostrel.exe; do
   exes+=("$(winepath -w "$WIN/$exe")")
 done
 for run in "${runs[@]}"; do

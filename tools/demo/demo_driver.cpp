@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "bridge/vantic_layout.h"
-#include "console/ostrel_layout.h"
+#include "ostrel/ostrel_layout.h"
 #include "tools/drive/journal_lines.h"
 #include "tools/drive/program.h"
 #include "tools/drive/scratch_dir.h"
 #include "tools/drive/standin_client.h"
 #include "tools/drive/wait_until.h"
+#include "vantic/vantic_layout.h"
 
 namespace {
 
@@ -109,20 +109,20 @@ int main() {
       standin.Set(L"band", r.band);
       folder.WriteFrequency(r.text);
       std::string pushed = NewPush(standin, seen);
-      vantic.WaitForText(bridge::kPushedBox, pushed);
+      vantic.WaitForText(vantic::kPushedBox, pushed);
       std::printf("  band %2d  reading %-8s  pushed %s kHz   (In \"%s\", Out \"%s\")\n", r.band,
                   WithoutLineEnd(r.text).c_str(), pushed.c_str(),
-                  vantic.Text(bridge::kReadingBox).c_str(),
-                  vantic.Text(bridge::kPushedBox).c_str());
+                  vantic.Text(vantic::kReadingBox).c_str(),
+                  vantic.Text(vantic::kPushedBox).c_str());
     }
 
     Program ostrel(argv[3], folder.path(), L"Form1");
     if (!ostrel.WaitForWindow()) throw std::runtime_error("Ostrel did not show its window");
     const SIZE shown = Arrange(vantic.window(), ostrel.window(), standin_window);
-    ostrel.WaitForText(console::kReadingBox, "2699999");
-    ostrel.SetText(console::kAzimuthEntry, "270");
+    ostrel.WaitForText(ostrel::kReadingBox, "2699999");
+    ostrel.SetText(ostrel::kAzimuthEntry, "270");
     std::size_t before = standin.Journal().size();
-    ostrel.Click(console::kSetRigButton);
+    ostrel.Click(ostrel::kSetRigButton);
     std::string received;
     WaitUntil([&] {
       std::vector<std::string> journal = standin.Journal();
@@ -131,12 +131,12 @@ int main() {
       }
       return !received.empty();
     });
-    ostrel.WaitForText(console::kBearingBox, "270");
+    ostrel.WaitForText(ostrel::kBearingBox, "270");
     std::printf("Ostrel: In \"%s\", Out \"%s\"; azimuth 270 typed, Set Rig clicked\n",
-                ostrel.Text(console::kReadingBox).c_str(),
-                ostrel.Text(console::kSevenDigitBox).c_str());
+                ostrel.Text(ostrel::kReadingBox).c_str(),
+                ostrel.Text(ostrel::kSevenDigitBox).c_str());
     std::printf("  the logger received: %s\n  bearing shown: %s\n", received.c_str(),
-                ostrel.Text(console::kBearingBox).c_str());
+                ostrel.Text(ostrel::kBearingBox).c_str());
 
     // ./run demo takes the screenshot of this much of the desktop when it reads this line.
     std::printf("ready for the screenshot of %ldx%ld\n", shown.cx, shown.cy);
@@ -144,8 +144,8 @@ int main() {
     WaitUntil([&] { return GetFileAttributesW(argv[4]) != INVALID_FILE_ATTRIBUTES; },
               std::chrono::seconds(60));
 
-    ostrel.Click(console::kQuitButton);
-    vantic.Click(bridge::kQuitButton);
+    ostrel.Click(ostrel::kQuitButton);
+    vantic.Click(vantic::kQuitButton);
     auto ostrel_exit = ostrel.WaitForExit();
     auto vantic_exit = vantic.WaitForExit();
     std::printf("QUIT: Vantic ended with %lu, Ostrel with %lu\n",

@@ -1,5 +1,5 @@
 #!/usr/bin/perl
-# Draws a program's icon from its shape source (see bridge/vantic.icon) into a Windows .ico with
+# Draws a program's icon from its shape source (see vantic/vantic.icon) into a Windows .ico with
 # 32-bit entries at each size the source asks for; a 256 px entry, which Explorer's large views
 # use, is stored as a PNG, as Windows expects of that size. Only core Perl (Compress::Zlib ships
 # with it), and the same bytes every time, so that the release builds byte for byte the same.

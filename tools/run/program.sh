@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Starts a built program (bridge/vantic.exe or console/ostrel.exe) under the station's own Wine
+# Starts a built program (vantic/vantic.exe or ostrel/ostrel.exe) under the station's own Wine
 # (WINEPREFIX as the user has it, where its logger runs), in the current directory.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-[ $# -eq 1 ] || { echo "usage: program.sh bridge/vantic.exe|console/ostrel.exe" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: program.sh vantic/vantic.exe|ostrel/ostrel.exe" >&2; exit 2; }
 exe=$BUILD/windows/$1
 [ -f "$exe" ] || { ensure_packages; "$HERE/build.sh"; }
 ensure_display

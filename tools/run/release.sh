@@ -11,7 +11,7 @@ set -euo pipefail
   { echo "usage: release.sh SOURCE OUT VERSION EPOCH [BUILD COMMIT]" >&2; exit 2; }
 source=$1 out=$2 version=$3 epoch=$4 build=${5:-} commit=${6:-}
 dist=$out/dist
-PROGRAMS=(bridge/vantic console/ostrel)
+PROGRAMS=(vantic/vantic ostrel/ostrel)
 # The packages whose tools and code made a release, and their versions, for BUILDINFO.txt.
 TOOLCHAIN_PACKAGES=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
                     gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix

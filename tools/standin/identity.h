@@ -10,7 +10,7 @@ namespace standin {
 inline constexpr GUID kStandinClsid = {
     0x6f1c2b84, 0x3d5e, 0x4a7b, {0x9c, 0x20, 0x5e, 0x1d, 0x8a, 0x4f, 0x7b, 0x31}};
 // The tools' one spelling of the logger's identifier: the drivers find the stand-in by it. The
-// programs keep their own (feed/logger_link.h), so that a slip on either side fails the tests
+// programs keep their own (station/logger_link.h), so that a slip on either side fails the tests
 // instead of agreeing with itself.
 inline constexpr wchar_t kProgId[] = L"writelog.document";
 // The name the registry shows, and the source of every error the stand-in raises.

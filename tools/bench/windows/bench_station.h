@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "tools/bench/windows/process_figures.h"
-#include "bridge/vantic_layout.h"
-#include "console/ostrel_layout.h"
+#include "ostrel/ostrel_layout.h"
 #include "platform/win/scoped_win.h"
+#include "tools/bench/windows/process_figures.h"
 #include "tools/drive/program.h"
 #include "tools/drive/scratch_dir.h"
 #include "tools/drive/standin_client.h"
+#include "vantic/vantic_layout.h"
 
 namespace bench {
 
@@ -22,9 +22,9 @@ using Clock = std::chrono::steady_clock;
 
 // The boxes the bench reads: where Vantic shows what it pushed, and where Ostrel shows the
 // reading.
-inline constexpr int kVanticOutBox = bridge::kPushedBox;
-inline constexpr int kOstrelInBox = console::kReadingBox;
-inline constexpr int kVanticBandBox = bridge::kBandBox;
+inline constexpr int kVanticOutBox = vantic::kPushedBox;
+inline constexpr int kOstrelInBox = ostrel::kReadingBox;
+inline constexpr int kVanticBandBox = vantic::kBandBox;
 
 struct StationExes {
   std::wstring standin, vantic, ostrel;

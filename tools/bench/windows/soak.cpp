@@ -122,8 +122,8 @@ double PerEvent(double before_kib, double after_kib, int events) {
 // for `duration`.
 Growth AskFor(const Programs& p, Clock::duration warm, Clock::duration duration,
               const std::string& phase) {
-  Questioner vantic(NamedBoxes(p.vantic->window(), bridge::VanticLayout())),
-      ostrel(NamedBoxes(p.ostrel->window(), console::OstrelLayout())),
+  Questioner vantic(NamedBoxes(p.vantic->window(), vantic::VanticLayout())),
+      ostrel(NamedBoxes(p.ostrel->window(), ostrel::OstrelLayout())),
       floor(EditBoxes(p.floor->window()));
   // Both samples are taken while the questions go on, after a warm-up by the same questioners:
   // the threads that serve a reader (Wine's own, about a megabyte each, which end a while after
@@ -243,8 +243,8 @@ void MeasureSoak(const BenchOptions& options) {
   auto per_hour = [](double per_question, std::size_t boxes, double per_push) {
     return (per_question * 360.0 * static_cast<double>(boxes) + per_push * 12000.0) / 1024;
   };
-  const std::size_t vantic_boxes = NamedBoxes(vantic.window(), bridge::VanticLayout()).size();
-  const std::size_t ostrel_boxes = NamedBoxes(ostrel.window(), console::OstrelLayout()).size();
+  const std::size_t vantic_boxes = NamedBoxes(vantic.window(), vantic::VanticLayout()).size();
+  const std::size_t ostrel_boxes = NamedBoxes(ostrel.window(), ostrel::OstrelLayout()).size();
   Row("Vantic private memory growth per hour at a contest's pace",
       Fixed(per_hour(asked.vantic, vantic_boxes, pushed.vantic), 0) + " KiB",
       "from the figures above: each of its " + std::to_string(vantic_boxes) +

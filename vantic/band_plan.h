@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace bridge {
+namespace vantic {
 
 // The local oscillator for a band index; none for a band below 0 (the last one stays).
 std::optional<double> LocalOscillatorKHz(std::int16_t band);
@@ -15,4 +15,4 @@ constexpr double kOscillatorFloorKHz = 22000;
 // 28 100 kHz is taken instead.
 double IntermediateKHz(double reading);
 
-}  // namespace bridge
+}  // namespace vantic

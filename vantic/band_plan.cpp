@@ -1,8 +1,8 @@
-#include "bridge/band_plan.h"
+#include "vantic/band_plan.h"
 
 #include <iterator>
 
-namespace bridge {
+namespace vantic {
 
 namespace {
 
@@ -42,4 +42,4 @@ double IntermediateKHz(double reading) {
   return khz < kLowestIntermediateKHz ? kUsualIntermediateKHz : khz;
 }
 
-}  // namespace bridge
+}  // namespace vantic

@@ -1,14 +1,14 @@
-#include "console/ostrel_layout.h"
+#include "ostrel/ostrel_layout.h"
 
-#include "feed/station_fonts.h"
+#include "station/station_fonts.h"
 
-namespace console {
+namespace ostrel {
 
-using feed::kDisplayFont;
-using feed::kLabelFont;
-using feed::kWindowFont;
 using platform::Align;
 using platform::ControlKind;
+using station::kDisplayFont;
+using station::kLabelFont;
+using station::kWindowFont;
 
 const platform::FormLayout& OstrelLayout() {
   // Listed in tab order; the labels take no focus and come last. The caption boxes are ordinary
@@ -56,4 +56,4 @@ const platform::FormLayout& OstrelLayout() {
   return layout;
 }
 
-}  // namespace console
+}  // namespace ostrel

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/layout.h"
 
-namespace bridge {
+namespace vantic {
 
 // Control ids of the Vantic window.
 enum VanticControl : int {
@@ -20,4 +20,4 @@ enum VanticControl : int {
 
 const platform::FormLayout& VanticLayout();
 
-}  // namespace bridge
+}  // namespace vantic

@@ -1,16 +1,16 @@
-// Ostrel's Windows entry point: loading the window is how the program starts.
+// Vantic's Windows entry point: loading the window is how the program starts.
 #include "platform/win/windows_api.h"
 
 #include <memory>
 
-#include "console/ostrel_form.h"
-#include "console/ostrel_layout.h"
 #include "platform/win/program_main.h"
+#include "vantic/vantic_form.h"
+#include "vantic/vantic_layout.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   return platform::win::RunWindowsProgram(
-      instance, console::OstrelLayout(), "Ostrel",
+      instance, vantic::VanticLayout(), "Vantic",
       [](platform::Form& form, platform::LoopHost& host, platform::Automation& automation) {
-        return std::make_unique<console::OstrelForm>(form, host, automation);
+        return std::make_unique<vantic::VanticForm>(form, host, automation);
       });
 }

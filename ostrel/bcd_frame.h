@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-namespace console {
+namespace ostrel {
 
 struct BcdFrame {
   std::array<int, 5> codes{};  // c1 to c5; all 0 before the first reading
@@ -16,4 +16,4 @@ struct BcdFrame {
   void Rebuild();
 };
 
-}  // namespace console
+}  // namespace ostrel

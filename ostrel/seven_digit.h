@@ -1,10 +1,10 @@
 #pragma once
-// The seven-digit form of a reading, as the console's "Out" box shows it.
+// The seven-digit form of a reading, as Ostrel's "Out" box shows it.
 #include <array>
 #include <cstdint>
 #include <string>
 
-namespace console {
+namespace ostrel {
 
 struct SevenDigitForm {
   std::string freq1;                  // the digits, with one leading "0" below 1 000 000
@@ -14,4 +14,4 @@ struct SevenDigitForm {
 
 SevenDigitForm MakeSevenDigitForm(std::int32_t freqlon);
 
-}  // namespace console
+}  // namespace ostrel

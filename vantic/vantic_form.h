@@ -1,11 +1,11 @@
 #pragma once
 // Vantic's window: takes each new reading as the transverter's IF, adds the local oscillator of
 // the band the logger shows and pushes the sum into the logger.
-#include "feed/station_window.h"
+#include "station/station_window.h"
 
-namespace bridge {
+namespace vantic {
 
-class VanticForm : public feed::StationWindow {
+class VanticForm : public station::StationWindow {
  public:
   VanticForm(platform::Form& form, platform::LoopHost& host, platform::Automation& automation);
 
@@ -30,4 +30,4 @@ class VanticForm : public feed::StationWindow {
   void ShowLoggerValues() override;
 };
 
-}  // namespace bridge
+}  // namespace vantic

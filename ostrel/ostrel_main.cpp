@@ -1,16 +1,16 @@
-// Vantic's Windows entry point: loading the window is how the program starts.
+// Ostrel's Windows entry point: loading the window is how the program starts.
 #include "platform/win/windows_api.h"
 
 #include <memory>
 
-#include "bridge/vantic_form.h"
-#include "bridge/vantic_layout.h"
+#include "ostrel/ostrel_form.h"
+#include "ostrel/ostrel_layout.h"
 #include "platform/win/program_main.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   return platform::win::RunWindowsProgram(
-      instance, bridge::VanticLayout(), "Vantic",
+      instance, ostrel::OstrelLayout(), "Ostrel",
       [](platform::Form& form, platform::LoopHost& host, platform::Automation& automation) {
-        return std::make_unique<bridge::VanticForm>(form, host, automation);
+        return std::make_unique<ostrel::OstrelForm>(form, host, automation);
       });
 }

@@ -1,6 +1,6 @@
-#include "feed/station_window.h"
+#include "station/station_window.h"
 
-namespace feed {
+namespace station {
 
 void StationWindow::Load() {
   form_.Show();
@@ -8,7 +8,7 @@ void StationWindow::Load() {
   link_.BindLogger();
   link_.RefreshFromLogger();
   ShowLoggerValues();
-  PollLoop(host_, *this).Run();  // its freqold starts empty: the first reading is a change
+  feed::PollLoop(host_, *this).Run();  // its freqold starts empty: the first reading is a change
 }
 
 void StationWindow::OnClick(int control_id) {
@@ -33,4 +33,4 @@ void StationWindow::Quit() {
   host_.EndProcess(0);
 }
 
-}  // namespace feed
+}  // namespace station

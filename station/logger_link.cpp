@@ -1,4 +1,4 @@
-#include "feed/logger_link.h"
+#include "station/logger_link.h"
 
 #include <string>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "feed/failure.h"
 #include "feed/integer_convert.h"
 
-namespace feed {
+namespace station {
 
 using platform::Arg;
 
@@ -22,14 +22,14 @@ void LoggerLink::BindLogger() {
   }
   platform::CallResult result = objects_.document->Call(name, args);
   if (!result.object) {
-    throw Failure(std::string("The logger's ") + name + " answered " + result.description +
-                  " instead of its entry object.");
+    throw feed::Failure(std::string("The logger's ") + name + " answered " + result.description +
+                        " instead of its entry object.");
   }
   objects_.entry = std::move(result.object);
 }
 
 platform::CallResult LoggerLink::CallEntry(const char* name, std::vector<Arg>& args) {
-  if (!objects_.entry) throw Failure("The logger is not bound.");
+  if (!objects_.entry) throw feed::Failure("The logger is not bound.");
   return objects_.entry->Call(name, args);
 }
 
@@ -37,8 +37,9 @@ std::int16_t LoggerLink::ReadInt16(const char* name) {
   std::vector<Arg> none;
   platform::CallResult result = CallEntry(name, none);
   std::string what = std::string("The logger's answer to ") + name;
-  if (!result.number) throw IntegerOverflow(what + " (" + result.description + ") is no number.");
-  return ToInt16(*result.number, what);
+  if (!result.number)
+    throw feed::IntegerOverflow(what + " (" + result.description + ") is no number.");
+  return feed::ToInt16(*result.number, what);
 }
 
 void LoggerLink::ReadLogFrequency() {
@@ -68,4 +69,4 @@ void LoggerLink::RefreshFromLogger() {
   ReadBand();
 }
 
-}  // namespace feed
+}  // namespace station

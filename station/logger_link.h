@@ -5,7 +5,7 @@
 
 #include "platform/automation.h"
 
-namespace feed {
+namespace station {
 
 inline constexpr const char* kLoggerProgId = "writelog.document";
 
@@ -60,4 +60,4 @@ class LoggerLink {
   LoggerExchange& exchange_;
 };
 
-}  // namespace feed
+}  // namespace station

@@ -1,8 +1,8 @@
-#include "console/bcd_frame.h"
+#include "ostrel/bcd_frame.h"
 
 #include "feed/number_parse.h"
 
-namespace console {
+namespace ostrel {
 
 void BcdFrame::Build(const std::array<std::string, 4>& groups) {
   for (std::size_t i = 0; i < groups.size(); ++i) {
@@ -18,4 +18,4 @@ void BcdFrame::Rebuild() {
   for (int code : codes) fr += static_cast<char>(code);
 }
 
-}  // namespace console
+}  // namespace ostrel

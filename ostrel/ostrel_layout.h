@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/layout.h"
 
-namespace console {
+namespace ostrel {
 
 // Control ids of the Ostrel window.
 enum OstrelControl : int {
@@ -25,4 +25,4 @@ enum OstrelControl : int {
 
 const platform::FormLayout& OstrelLayout();
 
-}  // namespace console
+}  // namespace ostrel

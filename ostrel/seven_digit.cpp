@@ -1,8 +1,8 @@
-#include "console/seven_digit.h"
+#include "ostrel/seven_digit.h"
 
 #include "feed/number_text.h"
 
-namespace console {
+namespace ostrel {
 namespace {
 
 // Characters `first` to `first + count - 1` (counted from 1), as far as they exist.
@@ -23,4 +23,4 @@ SevenDigitForm MakeSevenDigitForm(std::int32_t freqlon) {
   return form;
 }
 
-}  // namespace console
+}  // namespace ostrel

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "console/bcd_frame.h"
-#include "feed/station_window.h"
+#include "ostrel/bcd_frame.h"
+#include "station/station_window.h"
 
-namespace console {
+namespace ostrel {
 
-class OstrelForm : public feed::StationWindow {
+class OstrelForm : public station::StationWindow {
  public:
   OstrelForm(platform::Form& form, platform::LoopHost& host, platform::Automation& automation);
 
@@ -31,4 +31,4 @@ class OstrelForm : public feed::StationWindow {
   std::string Text(double value);
 };
 
-}  // namespace console
+}  // namespace ostrel

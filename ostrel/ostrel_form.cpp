@@ -1,17 +1,18 @@
-#include "console/ostrel_form.h"
+#include "ostrel/ostrel_form.h"
 
-#include "console/ostrel_layout.h"
-#include "console/seven_digit.h"
 #include "feed/failure.h"
 #include "feed/integer_convert.h"
 #include "feed/number_parse.h"
 #include "feed/number_text.h"
+#include "ostrel/ostrel_layout.h"
+#include "ostrel/seven_digit.h"
 
-namespace console {
+namespace ostrel {
 
 OstrelForm::OstrelForm(platform::Form& form, platform::LoopHost& host,
                        platform::Automation& automation)
-    : StationWindow(feed::kOstrelDialect, {kQuitButton, kGetDataButton}, form, host, automation) {}
+    : StationWindow(station::kOstrelDialect, {kQuitButton, kGetDataButton}, form, host,
+                    automation) {}
 
 void OstrelForm::OnButton(int control_id) {
   if (control_id == kReSendButton) ReSend();
@@ -84,4 +85,4 @@ void OstrelForm::ShowLoggerValues() {
   form_.SetText(kReceiveBox, Text(exchange.rx));
 }
 
-}  // namespace console
+}  // namespace ostrel

@@ -1,15 +1,15 @@
-#include "bridge/vantic_layout.h"
+#include "vantic/vantic_layout.h"
 
-#include "feed/station_fonts.h"
+#include "station/station_fonts.h"
 
-namespace bridge {
+namespace vantic {
 
-using feed::kCaptionFont;
-using feed::kDisplayFont;
-using feed::kLabelFont;
-using feed::kWindowFont;
 using platform::Align;
 using platform::ControlKind;
+using station::kCaptionFont;
+using station::kDisplayFont;
+using station::kLabelFont;
+using station::kWindowFont;
 
 const platform::FormLayout& VanticLayout() {
   // Listed in tab order; the labels take no focus and come last.
@@ -46,4 +46,4 @@ const platform::FormLayout& VanticLayout() {
   return layout;
 }
 
-}  // namespace bridge
+}  // namespace vantic

@@ -1,15 +1,15 @@
 #pragma once
 // What both windows do alike around the logger link: the start-up steps, Get Data and QUIT. Each
 // program adds its own change handler, its Set Rig and what it shows of the logger's values.
-#include "feed/logger_link.h"
 #include "feed/poll_loop.h"
 #include "platform/automation.h"
 #include "platform/form.h"
 #include "platform/loop_host.h"
+#include "station/logger_link.h"
 
-namespace feed {
+namespace station {
 
-class StationWindow : public platform::FormEvents, public ChangeHandler {
+class StationWindow : public platform::FormEvents, public feed::ChangeHandler {
  public:
   // The start-up steps, then the poll loop for the rest of the process.
   [[noreturn]] void Load();
@@ -53,4 +53,4 @@ class StationWindow : public platform::FormEvents, public ChangeHandler {
   LoggerLink link_;
 };
 
-}  // namespace feed
+}  // namespace station

@@ -2,7 +2,7 @@
 // The fonts of both windows' layouts, said once: the classic face at the sizes the boxes use.
 #include "platform/layout.h"
 
-namespace feed {
+namespace station {
 
 inline constexpr const char* kClassicFace = "MS Sans Serif";
 
@@ -11,4 +11,4 @@ inline constexpr platform::FontSpec kLabelFont{kClassicFace, 12, true};      // 
 inline constexpr platform::FontSpec kCaptionFont{kClassicFace, 9.75, true};  // Vantic's captions
 inline constexpr platform::FontSpec kWindowFont{};  // the window's default font
 
-}  // namespace feed
+}  // namespace station

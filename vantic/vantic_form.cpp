@@ -1,14 +1,15 @@
-#include "bridge/vantic_form.h"
+#include "vantic/vantic_form.h"
 
-#include "bridge/band_plan.h"
-#include "bridge/vantic_layout.h"
 #include "feed/number_text.h"
+#include "vantic/band_plan.h"
+#include "vantic/vantic_layout.h"
 
-namespace bridge {
+namespace vantic {
 
 VanticForm::VanticForm(platform::Form& form, platform::LoopHost& host,
                        platform::Automation& automation)
-    : StationWindow(feed::kVanticDialect, {kQuitButton, kGetDataButton}, form, host, automation) {}
+    : StationWindow(station::kVanticDialect, {kQuitButton, kGetDataButton}, form, host,
+                    automation) {}
 
 void VanticForm::OnButton(int control_id) {
   if (control_id == kSetRigButton) SetRig();
@@ -51,4 +52,4 @@ void VanticForm::ShowLoggerValues() {
   form_.SetText(kReceiveBox, feed::DoubleText(exchange.rx, form_.DecimalSeparator()));
 }
 
-}  // namespace bridge
+}  // namespace vantic
