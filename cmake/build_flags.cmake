@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The flags a program is compiled and linked with, for BUILDINFO.txt: written at generation to
 # flags-TARGET.txt in the build folder, a "compile:" and a "link:" line, as the build passes them
 # less the include folders and the files. The build and source folders stand in them as they

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for Windows with Debian's posix-thread mingw-w64 compilers; the including toolchain
 # file sets STATION_MINGW_TRIPLE (x86_64-w64-mingw32 or i686-w64-mingw32) and the processor.
 set(CMAKE_SYSTEM_NAME Windows)

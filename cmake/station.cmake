@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What every build of the station's code shares, the main one and the separate fuzz and bench
 # projects alike: the language level, the build type, where the sources are, and our warnings.
 set(CMAKE_CXX_STANDARD 20)

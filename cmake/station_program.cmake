@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # One of the two station programs: its portable core, a library of its window's logic over station/
 # that the native tests use too, and on Windows the program itself, its entry point over the core.
 #   station_program(vantic CORE vantic_core SOURCES ... MAIN vantic_main.cpp NAME Vantic

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The release's version, from one place: the project's version, and the commit when the tree is
 # not exactly at a tag (1.0.0+g1234abcd5678, with ".dirty" when it holds uncommitted changes).
 # Sets STATION_VERSION_TEXT and STATION_VERSION_COMMAS (1,0,0,BUILD for the version resource,

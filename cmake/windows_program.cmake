@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # One of the station's Windows programs: its executable with the resources Windows shows of it
 # (manifest, icon drawn from the program's .icon source, version information).
 #   station_windows_program(TARGET MAIN source.cpp NAME Vantic DESCRIPTION "..." ICON x.icon)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # xxHash, used header-only: Debian's libxxhash-dev installs xxhash.h in /usr/include, which the
 # mingw-w64 compilers do not search, and must not (its other headers are the Linux C library's).
 # So the one header is copied into the build tree at configure time, and its folder alone is put

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "feed/integer_convert.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "feed/number_parse.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "feed/number_text.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "feed/poll_loop.h"
 
 #include <algorithm>

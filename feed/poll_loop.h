@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The endless poll of the frequency file, which is also each program's main loop.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The poll loop's retry rule: once in force, a step that fails is run again, alone, after a
 // yield and a 250 ms sleep, for as long as it fails, with the state that the failure left.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "feed/tail_digest.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The digest of what a long reading holds past the characters the loop keeps: xxHash's XXH3 in
 // 128 bits, seeded once per process at random. Two different texts of the same length get the

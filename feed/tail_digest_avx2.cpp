@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The digest's inner loop built for AVX2 (and -O3, without which GCC makes it no faster than
 // SSE2), which tail_digest.cpp calls only where the processor offers it. This file holds
 // nothing else, and includes no header with inline functions that another file could take in

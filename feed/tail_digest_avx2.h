@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The digest's AVX2 part (tail_digest_avx2.cpp): only tail_digest.cpp calls it.
 #include <cstddef>

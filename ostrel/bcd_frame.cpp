@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ostrel/bcd_frame.h"
 
 #include "feed/number_parse.h"

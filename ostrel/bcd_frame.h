@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The five-byte frame built from the seven-digit form of each reading: four packed-BCD bytes,
 // least significant digit pair first, then 10. Nothing sends it; ReSend rebuilds it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ostrel/ostrel_form.h"
 
 #include "feed/failure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Ostrel's window: shows each reading and its seven-digit form, shows the logger's bearing, band
 // and frequency, and sends a typed azimuth to the logger.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ostrel/ostrel_layout.h"
 
 #include "station/station_fonts.h"

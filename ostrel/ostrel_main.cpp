@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ostrel's Windows entry point: loading the window is how the program starts.
 #include "platform/win/windows_api.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ostrel/seven_digit.h"
 
 #include "feed/number_text.h"

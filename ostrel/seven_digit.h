@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The seven-digit form of a reading, as Ostrel's "Out" box shows it.
 #include <array>

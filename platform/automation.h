@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Late-bound automation calls, as the logger link makes them. The Windows side maps these onto
 // IDispatch; tests use a fake logger that records every call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An operating failure: something outside the program went wrong -- a file that cannot be read,
 // a window Windows would not make, a call the automation server refused -- and may go away by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's window as its handlers see it. Controls are named by their ids in the layout
 // table; the Windows side builds the real window from that table.

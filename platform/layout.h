@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A window described as data: sizes in twips (1440 to the inch), fonts in points.
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the poll loop needs of the operating system. Each operation throws on failure.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The view of a folder's files that Windows gives a legacy program (a 32-bit program without a
 // manifest, as many radio programs are). When such a program writes into a folder only an

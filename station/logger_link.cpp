@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/logger_link.h"
 
 #include <string>

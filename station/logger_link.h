@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The conversation with the running logger through its automation interface. The link keeps no
 // state of its own: the two object references and the exchange variables belong to the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fonts of both windows' layouts, said once: the classic face at the sizes the boxes use.
 #include "platform/layout.h"

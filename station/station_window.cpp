@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/station_window.h"
 
 namespace station {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What both windows do alike around the logger link: the start-up steps, Get Data and QUIT. Each
 // program adds its own change handler, its Set Rig and what it shows of the logger's values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vantic/band_plan.h"
 
 #include <iterator>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The transverter's band plan and IF rule, in kHz.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vantic/vantic_form.h"
 
 #include "feed/number_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Vantic's window: takes each new reading as the transverter's IF, adds the local oscillator of
 // the band the logger shows and pushes the sum into the logger.

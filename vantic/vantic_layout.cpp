@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vantic/vantic_layout.h"
 
 #include "station/station_fonts.h"

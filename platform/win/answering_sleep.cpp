@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win/answering_sleep.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The poll loop's sleep, during which the window still answers other programs.
 //

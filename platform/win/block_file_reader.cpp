@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win/block_file_reader.h"
 
 #include <utility>

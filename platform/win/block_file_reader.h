@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One file read front to back in blocks, straight into the caller's buffer. It is opened so that
 // the program feeding it can go on rewriting, truncating, replacing or deleting it meanwhile.

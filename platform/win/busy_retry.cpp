@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win/busy_retry.h"
 
 #include <algorithm>

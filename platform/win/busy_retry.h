@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A logger with a dialog open refuses incoming calls (RPC_E_CALL_REJECTED, or
 // RPC_E_SERVERCALL_RETRYLATER). A refused call was never run, so it is safe to make again: this

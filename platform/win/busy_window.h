@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's side of a busy wait. While the program waits for a busy logger the window repaints,
 // its keys work as when idle (Tab, Shift+Tab, Space), and QUIT or the close box ends the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win/dispatch_object.h"
 
 #include <oleauto.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An automation object reached through IDispatch, called late-bound by name.
 #include "platform/win/windows_api.h"

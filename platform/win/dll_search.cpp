@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win/dll_search.h"
 
 #include "platform/win/windows_api.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win/failure_report.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The last word of a program that cannot go on: a message box in plain words, then exit code 1.
 #include "platform/win/windows_api.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win/form_fonts.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fonts of one window, made from the layout's point sizes at the window's DPI, shared by the
 // controls that ask for the same one, and freed with the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win/handler_gate.h"
 
 #include <algorithm>

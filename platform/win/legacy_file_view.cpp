@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win/legacy_file_view.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Which file a name relative to the working directory opens: the one a legacy program started in
 // the same folder would read (platform/virtual_store.h). In a folder Windows virtualizes, that is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win/named_accessible.h"
 
 #include <wrl/client.h>

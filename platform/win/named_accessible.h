@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A box's standard accessible object with the box's caption as its name. Everything else (role,
 // state, value, focus, location, navigation) is the standard object's own answer.

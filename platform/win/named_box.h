@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A text box that tells a screen reader its caption: the classic edit control takes its name only
 // from a label just before it in z-order, which the window's tab order does not allow here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win/oleacc_library.h"
 
 #include <string>

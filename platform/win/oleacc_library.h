@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The system's accessibility library (oleacc.dll), loaded when a screen reader first asks a
 // window for its accessible object. The programs do not import it: their static imports are

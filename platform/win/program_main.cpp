@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win/program_main.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Owners of the Windows resources that the platform takes and must give back, so that each is
 // given back on every way out, a thrown failure among them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win/screen_dpi.h"
 
 #include "platform/win/scoped_win.h"

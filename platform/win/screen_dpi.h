@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The screen's dots per inch, by which layouts in twips and fonts in points become pixels.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stack checks' guard value, and what ends the program when a check fails, in place of
 // GCC's libssp. libssp seeds its guard in a constructor with CryptAcquireContext, which loads the
 // crypto DLLs by name before the program's entry can keep the DLL search to the system folder: a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The system's own words for an error code (a Win32 error or an HRESULT).
 #include <string>

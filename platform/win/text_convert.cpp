@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win/text_convert.h"
 
 #include "platform/win/windows_api.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The core speaks UTF-8 in std::string; Windows speaks UTF-16.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win/value_change.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Writes a box's text and tells screen readers, once, that its value changed. Windows' own edit
 // control raises EVENT_OBJECT_VALUECHANGE for such a write and Wine 8's does not. The first write

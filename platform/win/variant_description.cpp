@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win/variant_description.h"
 
 #include <oleauto.h>

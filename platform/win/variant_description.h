@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Plain words for an automation answer, for messages: "nothing", "the number 6.5",
 // "the text \"abc\"", "an object".

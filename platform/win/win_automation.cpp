@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win/win_automation.h"
 
 #include "platform/win/windows_api.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Finding the logger's running object. The thread must have joined a COM apartment.
 #include <memory>

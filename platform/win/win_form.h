@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's window, built from its layout table.
 #include "platform/win/windows_api.h"

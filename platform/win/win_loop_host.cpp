@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win/win_loop_host.h"
 
 #include "platform/win/windows_api.h"

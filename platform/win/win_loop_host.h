@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The poll loop's host on Windows: the yield is the program's message pump.
 #include <cstdint>

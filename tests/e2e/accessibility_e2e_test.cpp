@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both windows as a screen reader reads them from its own process: each control's role, name
 // and value through AccessibleObjectFromWindow, and the value-change events the boxes raise.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A busy logger as the operator lives it: QUIT and the close box end the program at once during
 // every wait, each action waits one patience in all and then asks Retry or Cancel, the loop's own
 // push retries silently and loses no reading, a push the logger took is not made again, the keys

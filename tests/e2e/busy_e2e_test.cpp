@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A logger that is busy with a dialog open turns the programs' calls away for a while. Each
 // program waits it out at start-up, in Get Data and in Set Rig: the call is made again and lands
 // once, the window keeps painting and answering, and a click made meanwhile runs after the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.20)
 # Fails when a program imports any DLL but Windows' own: the programs must run on a bare system.
 # cmake -DOBJDUMP=... -DPROGRAM=... -P check_imports.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A 32-bit program beside a 64-bit logger, and the reverse: this build's programs against the
 // stand-in built for the other architecture. Both builds run it, so both pairs are covered.
 #include <gtest/gtest.h>

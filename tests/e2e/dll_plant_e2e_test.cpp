@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A DLL planted in the station's folder under the name of one the system loads into the programs,
 // at start-up or later, must never run in them: they look for DLLs in the system folder only,
 // from the first instruction on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driving library's own conversions, which every driver relies on to read what it sees.
 #include <gtest/gtest.h>
 

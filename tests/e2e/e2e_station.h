@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A station on one machine for a test: a scratch folder with ft1000file, the logger stand-in,
 // and the programs under test started in that folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A writer gone wrong for good: ft1000file linked to a device that never ends (/dev/zero). Both
 // programs read its first gibibyte each cycle, cycle after cycle, keep answering and keep their
 // memory, show and push the next ordinary reading, and end on QUIT in the middle of such a read.

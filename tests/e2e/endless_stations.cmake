@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Makes the station folders of the endless-file test, run on the Linux side (cmake -P), since a
 # Windows program under Wine cannot make a Unix link. In STATIONS/<program>, ft1000file is a link
 # to feed/ft1000file and spare/ft1000file a link to /dev/zero; the test puts an ordinary reading

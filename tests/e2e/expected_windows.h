@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The two windows as the station knows them, written out by hand control by control: what the
 // tests hold the programs' own layout tables and real windows to. Rows stand in screen order,

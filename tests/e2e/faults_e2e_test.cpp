@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frequency file misbehaving under the running programs: rewritten as fast as a writer can,
 // deleted, locked, turned into a directory, or filled with things that are no reading at all.
 // Whatever happens, the programs keep answering their window and resume with the next reading.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both windows as the screen shows them, against the station's own description of them
 // (expected_windows.h), at 96 and 144 dpi.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A writer gone wrong: ft1000file of a gibibyte, or longer than any reading. Both programs stay
 // up and answer, keep their memory, still see a change in the last byte, push the next ordinary
 // reading, and end on QUIT in the middle of such a reading.

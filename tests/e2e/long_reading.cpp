@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "long_reading.h"
 
 // after windows.h, which it needs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the long-reading tests share: how much memory a program under test holds, how long they
 // wait on it, and how it must end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A station without its logger, not installed or installed but not running: each program shows
 // its window, says what to do, and ends with 1 when the message is answered. The start-up never
 // got to fill a box, and no cycle has read the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ostrel as an operator meets it: the real program beside the logger stand-in.
 #include <gtest/gtest.h>
 

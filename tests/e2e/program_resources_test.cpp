@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What Windows shows of each program: the version in its Properties, its icon, and the manifest
 // that names the Windows versions it is made for.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A radio program of the old kind (32-bit, no manifest) that writes ft1000file into its folder
 // under Program Files writes, on Vista and later, into the user's VirtualStore instead, and reads
 // that copy first. Both programs, started in such a folder, read the file as it sees it. Wine does

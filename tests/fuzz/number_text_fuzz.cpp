@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: DoubleText and SignSlotText on doubles made from the input's bytes.
 //
 // Bytes 0-7 are the value's bits; byte 8 picks how they are used (the raw bits, a decimal-looking

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: ParseLeadingNumber on arbitrary bytes.
 //
 // Besides "returns or throws NumberTooLarge, never NaN or infinity", it checks properties that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window as the program's handlers see it: boxes that hold text, message boxes recorded.
 #include <map>

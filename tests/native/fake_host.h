@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A stand-in for the window's thread and the frequency file, for driving the poll loop, and a
 // change handler that records what the loop hands over.

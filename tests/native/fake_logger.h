@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A stand-in for the running logger: the platform lookup and the document and entry objects it
 // hands out. It records every call with each argument's kind, passing and value, can write into

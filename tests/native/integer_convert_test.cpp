@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turning the logger's answers into the 16-bit band and bearing, and other whole numbers.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversation with the logger, against a fake logger that records every call.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the number at the front of the frequency file's text and of a typed azimuth.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the display boxes show numbers.
 #include <gtest/gtest.h>
 

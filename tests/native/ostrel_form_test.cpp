@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ostrel's window logic against a fake logger, a fake window and a scripted frequency file.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The poll of the frequency file: change detection, the order of the host calls in a cycle, and
 // the retry rule under failures of every host call.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The digest of a long reading's rest: the library's own published values however the text
 // arrives and with each inner loop this processor offers, texts of the same length told apart,
 // and each start of a text begun anew.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Late-bound calls across the process boundary, against the logger stand-in (tools/standin):
 // what arrives, as the stand-in's journal writes it down; what it writes back; its refusals in
 // plain words; a slow call whose modal loop dispatches a click; a busy logger waited out, and

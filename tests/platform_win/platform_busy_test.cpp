@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A busy logger: its refused calls are made again on a backing-off schedule within a bound, the
 // window keeps painting and a click waits its turn meanwhile, and past the bound the operator is
 // told that the logger is busy and what to do.

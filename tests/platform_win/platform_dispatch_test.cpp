@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Late-bound calls through IDispatch, against an in-process object that records what arrives.
 #include <gtest/gtest.h>
 

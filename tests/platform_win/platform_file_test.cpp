@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loop host's file: opened so that the radio program can go on writing, read in blocks.
 #include <gtest/gtest.h>
 

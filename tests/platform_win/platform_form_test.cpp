@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window built from a layout table: geometry at two DPIs, classes, styles, fonts, tab order,
 // focus and texts.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // When the window's handlers run: only from the yield's pump, never inside one another, and
 // never with an exception escaping into the pump.
 #include <gtest/gtest.h>

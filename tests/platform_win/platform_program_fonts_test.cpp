@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both programs' windows built in this process, so that their fonts and colours can be read, held
 // to the station's own description of them (expected_windows.h).
 #include <gtest/gtest.h>

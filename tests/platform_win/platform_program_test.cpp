@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The common entry point and the failure report, seen from outside: this test program starts
 // itself again as a small Windows program, which fails in one place or another, and then reads
 // and answers the message box it shows and checks its exit code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window tells a screen reader: a captioned box's name, and one value-change event for
 // each write that changes a box.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The poll loop's sleep: it answers other programs at once -- a screen reader's question to a box
 // and its calls into the box's object, a repaint -- while the operator's clicks and keys stay
 // queued for the yield, and it lasts its whole length however often it is woken.

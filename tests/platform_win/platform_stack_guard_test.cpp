@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' own stack guard, seen from outside in a small program that carries it: an
 // overrun of a buffer on the stack, or of a known-size buffer in a memory call, ends the process
 // at once, and each process gets a guard of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A small window of our own for the tests of the Windows side, and events that record what ran.
 #include "platform/win/windows_api.h"

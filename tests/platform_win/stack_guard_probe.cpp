@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small program with the programs' own stack guard, which overruns a buffer when told to:
 //   stack_guard_probe guard FILE   writes the guard's value into FILE, in hexadecimal
 //   stack_guard_probe stack N      writes N bytes into a 16-byte array on the stack

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Soak of the poll loop: a million cycles or more over a host whose sleep costs nothing, a file
 // whose text changes often, and failures injected at random into the host's steps and into the
 // two steps of a change handler.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // StandinClient::Call owns the values it is handed by value: whichever way a call ends (no
 // object, an unknown name, a failed or a good Invoke, with or without a throw), each is cleared.
 // An object passed by value shows it: its last reference comes back only when Call lets go.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The logger stand-in as the end-to-end tests and the demo rely on it, driven across the process
 // boundary through the same client they use: the journal lines, by-reference write-back,
 // scripted failures and delays, and a clean exit.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The station's figures, printed as one markdown table and written to OUT: the native part
 # (native/figures.sh), then the Windows part (windows/, the real programs beside the logger
 # stand-in under Wine, each figure beside its floor from floor/), once on all cores and once on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays a short session at the station: the logger stand-in, Vantic and Ostrel in one folder,
 // a few readings on a few bands, an azimuth typed into Ostrel. Prints what the logger received.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/drive/journal_lines.h"
 
 namespace drive {

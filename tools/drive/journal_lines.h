@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lines the logger stand-in journals for the programs' calls, where more than one driver
 // looks for them.

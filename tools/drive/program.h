@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One of the real programs driven from outside, as an operator would: started in the station's
 // folder, its boxes read, its buttons clicked, its message boxes answered.

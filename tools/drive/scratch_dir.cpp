@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/drive/scratch_dir.h"
 
 #include <windows.h>

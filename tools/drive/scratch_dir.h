@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The station's folder for one run: where the programs start and where ft1000file is written,
 // as the radio's writer program would.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/drive/screen_reader.h"
 
 #include <ole2.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A program's controls as a screen reader reads them from its own process: each control's
 // object through AccessibleObjectFromWindow (the program's answer to WM_GETOBJECT, or the

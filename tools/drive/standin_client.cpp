@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/drive/standin_client.h"
 
 #include <sstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The driver's handle on the logger stand-in (tools/standin): starts logger_standin.exe, finds
 // its document object through the running object table, and wraps the Standin* control methods.

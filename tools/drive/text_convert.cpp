@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/drive/text_convert.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // UTF-8, as the drivers and the journal speak it, to and from Windows' UTF-16.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/drive/value_change_hook.h"
 
 namespace drive {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a screen reader hears of a box's changes: every EVENT_OBJECT_VALUECHANGE that a process
 // raises for a window's own client object, counted by window as the hook delivers them (on this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Automation values as a driver hands them to a call: by value, or pointing at the caller's own
 // variable. The caller clears what it owns (a text) with VariantClear.

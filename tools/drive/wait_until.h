@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Waiting on a fact with a deadline, never a fixed sleep and hope.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/drive/wine_path.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Paths handed over from the Linux side: ctest and the scripts give Unix paths, which a Windows
 // program under Wine reaches through the Z: drive, Wine's view of the Unix root.

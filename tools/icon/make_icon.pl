@@ -1,4 +1,5 @@
 #!/usr/bin/perl
+# SPDX-License-Identifier: MIT
 # Draws a program's icon from its shape source (see vantic/vantic.icon) into a Windows .ico with
 # 32-bit entries at each size the source asks for; a 256 px entry, which Explorer's large views
 # use, is stored as a PNG, as Windows expects of that size. Only core Perl (Compress::Zlib ships

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up Wine and the trees, then runs the bench (tools/bench/bench.sh), which prints its table
 # and writes it to out/bench.md.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the named trees (default: native and windows):
 #   native    build/native, the portable core and its tests on Linux
 #   sanitize  build/native-sanitize, the same under AddressSanitizer and UBSan

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every C++ file in the tree is as clang-format (.clang-format, the house style) writes it. The
 # version is pinned: another one may lay out the same code another way.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The README's table of commands is ./run's own, row for row.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

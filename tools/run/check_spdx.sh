@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every tracked source file of ours names its licence at its head: the line
 # "SPDX-License-Identifier: MIT" in the file's own comment style, first, or second after a shebang
 # or an XML declaration. Lists each file without it and fails. Data, images, the fuzz corpus and

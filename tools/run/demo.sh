@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The main job: plays a short session at the station (tools/demo/demo_driver) under Wine, prints
 # what the logger received, and takes the screenshot when the driver says the windows are ready.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets (tests/fuzz, a clang project of its own) into build/fuzz and runs
 # each for SECONDS (default 60) on a scratch copy of its seed corpus; fails when a target finds a
 # crash, after every target has had its turn.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the scripts behind ./run share: where things are, the packages, the Windows architectures,
 # a display and a Wine prefix, and the one EXIT trap. Sourced, never run; each script that sources
 # it runs under `set -euo pipefail` as its own process, so that a failing step stops it.

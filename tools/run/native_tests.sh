@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds a native tree and runs its tests: `native` (plain) or `sanitize` (ASan and UBSan).
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts a built program (vantic/vantic.exe or ostrel/ostrel.exe) under the station's own Wine
 # (WINEPREFIX as the user has it, where its logger runs), in the current directory.
 set -euo pipefail

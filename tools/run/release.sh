@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the release of the tree at SOURCE in OUT: OUT/ARCH holds each build, OUT/dist what
 # ./run dist publishes. VERSION, BUILD (the version's fourth number) and COMMIT are empty for the
 # tree itself, which knows them from its history; a copy without history is given them. EPOCH is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs the Windows suite COUNT times for each architecture, each in a fresh prefix, and
 # prints one line a run and architecture; the logs stay in build/repeat/. Fails when any run failed.
 set -euo pipefail

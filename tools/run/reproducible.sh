@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The release built twice, from the tree and from a copy of it in another folder with fresh file
 # times, must be the same bytes: programs, debug information, zips and sums.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # One architecture's Windows suite under Wine, in a fresh prefix of its own (the trees must be
 # built and a display there); its output goes to stdout.
 set -euo pipefail

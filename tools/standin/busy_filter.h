@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The stand-in's message filter: how a logger with a dialog open turns away every incoming call
 // while its busy spell lasts. Outside a spell it takes every call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/standin/document.h"
 
 #include <utility>

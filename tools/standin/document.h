@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The logger's document object, the one clients find in the running object
 // table. Besides GetEntry it carries the Standin* control methods tests use

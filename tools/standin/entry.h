@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The logger's current-entry object: frequency, band and antenna bearing.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Who the stand-in says it is: the class identity it announces in the running object table and
 // the registry, and the logger identifier the drivers find it by. The server, the driving library

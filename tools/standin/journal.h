@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The record of calls the stand-in received: kept in memory and, when a
 // path was given, appended to a file line by line as the calls arrive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // logger_standin.exe [--journal PATH] [--band N] [--rx X]
 //
 // Plays the station's logging program for tests and demos: announces a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The logger methods the station's programs call, in one table: the name as the logger spells it,
 // the object that carries it, its dispatch id there and how many arguments it takes. The objects'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/standin/registration.h"
 
 #include <ole2.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The stand-in's registry entries, so that clients find it by the logger's identifier.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/standin/served_object.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A hand-written IDispatch: a fixed table of member names, matched without
 // regard to case, and one virtual Call per Invoke.

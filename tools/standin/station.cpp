@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/standin/station.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the stand-in logger knows: its radio state, the journal of calls,
 // and the behaviour tests have scripted for each logger method.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small helpers around VARIANT: an owning wrapper, value conversion and
 // writing into by-reference arguments.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text forms of VARIANTs as they appear in the journal and the state line.
 #include <windows.h>

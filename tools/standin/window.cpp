@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/standin/window.h"
 
 #include "tools/standin/variant_text.h"

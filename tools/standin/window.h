@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The stand-in's own window: its state and the last calls received, for a
 // person watching a demo.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stranger's DLL planted in the station's folder under the name of one Windows loads. Loading it
 // leaves a marker beside it: its own path with ".loaded".
 //

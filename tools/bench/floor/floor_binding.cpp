@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/bench/floor/floor_binding.h"
 
 #include <objbase.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a change of reading costs Vantic's way at the least: the logger found in the running
 // object table, its entry fetched, the frequency read, the band read, the push, the read-back.

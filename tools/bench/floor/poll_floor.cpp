@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least a program polling ft1000file must do, for the bench to set the programs' figures
 // against: a window and the same message pump, the same 250 ms sleep, and the file opened, read
 // in 64 KiB blocks and closed, nothing else.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Native figures of the poll loop core: builds this folder (RelWithDebInfo, into build/bench) and
 # prints instructions per poll cycle (callgrind), processor time per cycle for files of 10 B to
 # 16 MiB, and the peak resident memory, as tab-separated rows "figure, value, how measured" under

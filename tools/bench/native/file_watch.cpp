@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Watches a station folder from the Linux side and prints, in one clock (CLOCK_MONOTONIC, ns),
 // who touched ft1000file and what the stand-in journalled, so that the bench can split a push's
 // latency into the wait for the next read and the handling after it:

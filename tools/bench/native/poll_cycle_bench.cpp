@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Benchmark of the poll loop core over a host that serves the frequency file from memory, whose
 // yield and sleep cost nothing and whose clock is the steady clock. It only prints figures.
 //

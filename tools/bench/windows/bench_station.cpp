@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/bench/windows/bench_station.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A station of the bench's own in a scratch folder: the stand-in (band 6) writing its journal to
 // a file, and copies of the programs, so that each copy's path names its Linux process.

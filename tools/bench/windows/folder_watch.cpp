@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/bench/windows/folder_watch.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A station folder seen from the Linux side: file_watch (file_watch.cpp, built natively by
 // tools/bench/native/figures.sh and named by STATION_FILE_WATCH) started on it, and its events read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The latency part (measurements.h): Vantic, then the floor, each pushing the same readings.
 #include <functional>
 #include <random>

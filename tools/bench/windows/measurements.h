@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bench's six parts. Each starts its own station and prints its figures as Row lines, and
 // sets them against the floor (floor/poll_floor.cpp) measured beside them in FloorRow lines.

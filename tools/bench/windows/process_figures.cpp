@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/bench/windows/process_figures.h"
 
 #include <winternl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Figures of another process under Wine: processor time, memory and handles.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen-reader part (measurements.h): how long a screen reader in another process waits for
 // each program's window. One round trip is a call into a box's object it holds (get_accValue);
 // one box is the box's WM_GETOBJECT and the four calls into the object it gets (name, value,

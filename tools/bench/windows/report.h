@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the bench prints. tools/bench/bench.sh parses stdout: one line per figure,
 // "ROW<TAB>figure<TAB>value<TAB>how measured", and FLOOR lines (below); progress goes to stderr.

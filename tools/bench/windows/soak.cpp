@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak part (measurements.h): a contest weekend's wear, accelerated. Both programs and a floor
 // are asked screen-reader questions as fast as they answer, with the file unchanged; then the
 // file changes every 300 ms with no questions. Each phase's private memory growth is divided by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How the bench sums up a run of timings.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up part (measurements.h): Vantic from process start until its window shows the
 // logger's band, against two floors started by turns with it in the same station: one that
 // binds the logger and reads its band as Vantic's start-up does, and an empty window.

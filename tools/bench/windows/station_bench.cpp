@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Figures of the real programs beside the logger stand-in, for ./run bench. It only prints them
 // (report.h), each part from its own station (measurements.h).
 //
