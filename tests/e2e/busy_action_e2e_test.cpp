@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "busy_sides.h"
 #include "e2e_station.h"
 #include "ostrel/ostrel_layout.h"
 #include "vantic/vantic_layout.h"
@@ -29,37 +30,9 @@ const char* const kArch = sizeof(void*) == 8 ? "x64" : "x86";
 const std::string kMarker = "-marker-";
 constexpr auto kEndless = 120s;  // a spell that the test ends itself
 
-struct Side {
-  const char* name;
-  std::wstring (*exe)();
-  const wchar_t* caption;
-  int quit, get_data, set_rig, receive_box, set_rig_box;
-  std::vector<std::string> refresh_calls;  // start-up and Get Data
-  std::vector<std::string> set_rig_calls;
-};
-
-const Side kVantic{
-    "Vantic",
-    VanticExe,
-    L"Vantic Interface",
-    vantic::kQuitButton,
-    vantic::kGetDataButton,
-    vantic::kSetRigButton,
-    vantic::kReceiveBox,
-    vantic::kPushedBox,
-    {"GetEntry", "getlogfrequency", "getband"},
-    {"GetEntry", "getlogfrequency", "getband", "SetLogFrequencyEx", "getlogfrequency", "getband"}};
-const Side kOstrel{"Ostrel",
-                   OstrelExe,
-                   L"Form1",
-                   ostrel::kQuitButton,
-                   ostrel::kGetDataButton,
-                   ostrel::kSetRigButton,
-                   ostrel::kReceiveBox,
-                   ostrel::kBearingBox,
-                   {"getentry", "getlogfrequency", "getantennaazimuth", "getband"},
-                   {"getentry", "getlogfrequency", "getband", "SetAntennaAzimuth",
-                    "getlogfrequency", "getantennaazimuth", "getband"}};
+using Side = BusySide;
+const Side& kVantic = kBusyVantic;
+const Side& kOstrel = kBusyOstrel;
 
 // The kinds of wait: the program's start-up, a click on Get Data or Set Rig, Vantic's own push of
 // a new reading.

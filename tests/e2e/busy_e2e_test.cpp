@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "busy_sides.h"
 #include "e2e_station.h"
 #include "ostrel/ostrel_layout.h"
 #include "vantic/vantic_layout.h"
@@ -27,39 +28,9 @@ constexpr auto kSpell = 3s;
 const std::string kMarker = "-marker-";
 const char* const kArch = sizeof(void*) == 8 ? "x64" : "x86";
 
-// What a program calls in each sequence, by name as sent.
-struct Side {
-  const char* name;
-  std::wstring (*exe)();
-  const wchar_t* caption;
-  int receive_box, set_rig_box, get_data_button, set_rig_button;
-  std::string set_rig_shows;
-  std::vector<std::string> refresh;  // start-up and Get Data
-  std::vector<std::string> set_rig;
-};
-
-const Side kVantic{
-    "Vantic",
-    VanticExe,
-    L"Vantic Interface",
-    vantic::kReceiveBox,
-    vantic::kPushedBox,
-    vantic::kGetDataButton,
-    vantic::kSetRigButton,
-    "2304100",
-    {"GetEntry", "getlogfrequency", "getband"},
-    {"GetEntry", "getlogfrequency", "getband", "SetLogFrequencyEx", "getlogfrequency", "getband"}};
-const Side kOstrel{"Ostrel",
-                   OstrelExe,
-                   L"Form1",
-                   ostrel::kReceiveBox,
-                   ostrel::kBearingBox,
-                   ostrel::kGetDataButton,
-                   ostrel::kSetRigButton,
-                   "135",
-                   {"getentry", "getlogfrequency", "getantennaazimuth", "getband"},
-                   {"getentry", "getlogfrequency", "getband", "SetAntennaAzimuth",
-                    "getlogfrequency", "getantennaazimuth", "getband"}};
+using Side = BusySide;
+const Side& kVantic = kBusyVantic;
+const Side& kOstrel = kBusyOstrel;
 
 std::vector<std::string> Names(const std::vector<std::string>& lines) {
   std::vector<std::string> names;
@@ -153,7 +124,7 @@ class BusyLoggerTest : public StationTest {
     Report(side, "start-up", way, seen, now_refused - refused);
     EXPECT_GT(now_refused, refused) << "the logger was not busy at start-up; nothing tested";
     EXPECT_TRUE(seen.repainted) << "the window did not repaint while it waited";
-    EXPECT_EQ(Names(JournalOf(mark, side.refresh.size())), side.refresh)
+    EXPECT_EQ(Names(JournalOf(mark, side.refresh_calls.size())), side.refresh_calls)
         << Dump(JournalSince(mark));
     ExpectAliveAndQuiet(*program);
     refused = now_refused;
@@ -168,10 +139,10 @@ class BusyLoggerTest : public StationTest {
       std::vector<std::string> calls;
     };
     const Moment moments[] = {
-        {"Get Data", side.get_data_button, side.set_rig_button, side.receive_box, "14074",
-         Then(side.refresh, side.set_rig)},
-        {"Set Rig", side.set_rig_button, side.get_data_button, side.set_rig_box, side.set_rig_shows,
-         Then(side.set_rig, side.refresh)},
+        {"Get Data", side.get_data, side.set_rig, side.receive_box, "14074",
+         Then(side.refresh_calls, side.set_rig_calls)},
+        {"Set Rig", side.set_rig, side.get_data, side.set_rig_box, side.set_rig_shows,
+         Then(side.set_rig_calls, side.refresh_calls)},
     };
     for (const Moment& m : moments) {
       SCOPED_TRACE(m.name);
@@ -246,11 +217,12 @@ TEST_F(BusyLoggerTest, AnActionRefusedCallAfterCallAsksAfterTenSecondsInAll) {
       "what you clicked undone, and Vantic keeps running. The logger is busy: it has refused "
       "Vantic's calls for 10 s, the last ";
   EXPECT_EQ(message->substr(0, lead.size()), lead);
-  EXPECT_LT(before_the_box.size(), kVantic.set_rig.size()) << "the patience was not the action's";
+  EXPECT_LT(before_the_box.size(), kVantic.set_rig_calls.size())
+      << "the patience was not the action's";
   standin->Busy(BusyWay::EveryCall, 0ms);
   vantic->AnswerMessageBox(IDRETRY);
   ASSERT_TRUE(vantic->WaitForText(vantic::kPushedBox, kVantic.set_rig_shows));
-  EXPECT_EQ(Names(JournalSince(mark)), kVantic.set_rig) << Dump(JournalSince(mark));
+  EXPECT_EQ(Names(JournalSince(mark)), kVantic.set_rig_calls) << Dump(JournalSince(mark));
   ExpectAliveAndQuiet(*vantic);
 }
 
