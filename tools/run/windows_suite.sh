@@ -9,5 +9,10 @@ set -euo pipefail
 dir=$(arch_field "$1" dir)
 rm -f "$BUILD/wineprefix-test/.station-ready"
 ensure_wine_prefix "$BUILD/wineprefix-test"
+# Xvfb runs no window manager, and Wine waits 2 s at every window it destroys for one to take the
+# window down: a QUIT would seem to take 2 s that Windows does not spend. Unmanaged windows are
+# taken down at once, so the tests see how fast the programs themselves end.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+wineserver -w
 cd "$dir"
 ctest --output-on-failure --timeout 600
