@@ -3,6 +3,8 @@
 
 #include <chrono>
 
+#include "platform/win/wait_deadline.h"
+
 namespace platform::win {
 
 namespace {
@@ -14,23 +16,19 @@ constexpr DWORD kWakeFor = QS_SENDMESSAGE | QS_PAINT | QS_POSTMESSAGE;
 }  // namespace
 
 void AnsweringSleep::SleepFor(unsigned milliseconds) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  const WaitDeadline deadline{std::chrono::milliseconds(milliseconds)};
   // The first wait also sees what is already queued; later ones only what arrives after the last
   // look, or the form's queued clicks would wake every wait at once.
   DWORD flags = MWMO_INPUTAVAILABLE;
   for (;;) {
-    const Clock::time_point now = Clock::now();
-    if (now >= deadline) return;
-    // Rounded up: a wait that ends early by the timer's grain only waits again.
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-    const DWORD woke =
-        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left), kWakeFor, flags);
+    const DWORD left = deadline.Left();
+    if (left == 0) return;
+    const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, left, kWakeFor, flags);
     flags = 0;
     if (woke == WAIT_OBJECT_0) {
       AnswerPending();
     } else if (woke == WAIT_FAILED) {
-      ::Sleep(static_cast<DWORD>(left));  // keeps the length rather than spinning
+      ::Sleep(left);  // keeps the length rather than spinning
     }
   }
 }

@@ -1,35 +1,33 @@
 // SPDX-License-Identifier: MIT
 #include "platform/win/busy_window.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "platform/win/text_convert.h"
+#include "platform/win/wait_deadline.h"
 
 namespace platform::win {
 
 void BusyWindow::Wait(std::chrono::milliseconds wait) {
   std::optional<HandlerGate::WaitScope> scope;
   if (gate_ != nullptr) scope.emplace(*gate_);
-  const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(std::max<long long>(
-                                                 0, static_cast<long long>(wait.count())));
+  const WaitDeadline deadline(wait);
   for (;;) {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) {
         // Not ours to take: it goes back for the program's own loop, and the wait sleeps out.
         PostQuitMessage(static_cast<int>(message.wParam));
-        const ULONGLONG now = GetTickCount64();
-        if (now < until) Sleep(static_cast<DWORD>(until - now));
+        if (const DWORD left = deadline.Left()) Sleep(left);
         return;
       }
       if (window_ != nullptr && IsWindow(window_) && IsDialogMessageW(window_, &message)) continue;
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
-    const ULONGLONG now = GetTickCount64();
-    if (now >= until) return;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(until - now), QS_ALLINPUT);
+    const DWORD left = deadline.Left();
+    if (left == 0) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT);
   }
 }
 

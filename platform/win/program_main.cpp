@@ -50,25 +50,15 @@ class EventRelay : public FormEvents {
 
 // The loop's host, with each yield beginning the loop's next action for a busy logger: the push
 // of a reading waits one patience before its retry rule yields and tries again.
-class ActionHost : public LoopHost {
+class ActionHost : public WinLoopHost {
  public:
-  ActionHost(LoopHost& host, const BusyRetry& retry) : host_(host), retry_(retry) {}
+  ActionHost(WinForm& form, const BusyRetry& retry) : WinLoopHost(form), retry_(retry) {}
   void Yield() override {
     retry_.Begin(BusyAction::Push);
-    host_.Yield();
+    WinLoopHost::Yield();
   }
-  void Sleep(unsigned milliseconds) override { host_.Sleep(milliseconds); }
-  std::uint64_t Milliseconds() override { return host_.Milliseconds(); }
-  void OpenForReading(const std::string& name) override { host_.OpenForReading(name); }
-  std::size_t ReadBlock(char* into, std::size_t capacity) override {
-    return host_.ReadBlock(into, capacity);
-  }
-  void CloseFile() override { host_.CloseFile(); }
-  void CloseAllFiles() override { host_.CloseAllFiles(); }
-  void EndProcess(int exit_code) override { host_.EndProcess(exit_code); }
 
  private:
-  LoopHost& host_;
   const BusyRetry& retry_;
 };
 
@@ -109,8 +99,7 @@ int RunWindowsProgram(HINSTANCE instance, const FormLayout& layout, const char* 
       [busy_window](const std::string& text) { return busy_window->AskRetry(text); });
   EventRelay relay(retry);
   std::unique_ptr<WinForm> form;
-  std::unique_ptr<WinLoopHost> host;
-  std::unique_ptr<ActionHost> action_host;
+  std::unique_ptr<ActionHost> host;
   WinAutomation automation(name, retry);
   std::unique_ptr<RunningProgram> program;
   try {
@@ -119,9 +108,8 @@ int RunWindowsProgram(HINSTANCE instance, const FormLayout& layout, const char* 
                                        ReportFailureAndExit(window, name, message);
                                      });
     busy_window->Attach(form->Handle(), &form->Gate());
-    host = std::make_unique<WinLoopHost>(*form);
-    action_host = std::make_unique<ActionHost>(*host, retry);
-    program = factory(*form, *action_host, automation);
+    host = std::make_unique<ActionHost>(*form, retry);
+    program = factory(*form, *host, automation);
     relay.Attach(&program->Events());
     retry.Begin(BusyAction::StartUp);
     program->Load();

@@ -26,8 +26,6 @@ namespace {
 using drive::BusyWay;
 using std::chrono::steady_clock;
 
-const char* const kArch = sizeof(void*) == 8 ? "x64" : "x86";
-const std::string kMarker = "-marker-";
 constexpr auto kEndless = 120s;  // a spell that the test ends itself
 
 using Side = BusySide;
@@ -46,12 +44,6 @@ const char* PlaceName(Place place) {
     case Place::Idle: return "no wait (for comparison)";
   }
   return "?";
-}
-
-std::vector<std::string> Names(const std::vector<std::string>& lines) {
-  std::vector<std::string> names;
-  for (const std::string& line : lines) names.push_back(line.substr(0, line.find('(')));
-  return names;
 }
 
 double SecondsSince(steady_clock::time_point start) {
@@ -205,7 +197,7 @@ TEST_P(BusyActionAnswer, RetryGoesOnCancelGivesUp) {
       const std::string shown = program->Text(box);
       return !shown.empty() && shown != kMarker;
     })) << "the action did not go on";
-    EXPECT_EQ(Names(JournalSince(mark)), calls) << Dump(JournalSince(mark));
+    EXPECT_EQ(CallNames(JournalSince(mark)), calls) << Dump(JournalSince(mark));
     EXPECT_TRUE(program->Running());
     EXPECT_FALSE(program->WaitForMessageBox(0ms).has_value());
     return;
@@ -260,7 +252,7 @@ TEST_F(BusyActionTest, AClickDuringTheStartUpsWaitRunsAfterIt) {
     std::cout << "a click during the start-up's wait: " << side->name << " " << kArch
               << ", Get Data done " << std::fixed << std::setprecision(2) << SecondsSince(start)
               << " s after the spell of 2 s began" << std::endl;
-    EXPECT_EQ(Names(JournalSince(mark)), expected) << Dump(JournalSince(mark));
+    EXPECT_EQ(CallNames(JournalSince(mark)), expected) << Dump(JournalSince(mark));
     EXPECT_TRUE(program->Running());
     EXPECT_FALSE(program->WaitForMessageBox(0ms).has_value());
     program.reset();
@@ -320,7 +312,7 @@ TEST_F(BusyActionTest, ARefusedReadBackDoesNotPushAgain) {
   std::cout << "refused read-back, Vantic " << kArch << ", " << standin->Refusals()
             << " calls refused; the journal:\n"
             << Dump(journal) << std::endl;
-  EXPECT_EQ(Names(journal), kVantic.set_rig_calls) << Dump(journal);
+  EXPECT_EQ(CallNames(journal), kVantic.set_rig_calls) << Dump(journal);
   EXPECT_EQ(CountCalls("SetLogFrequencyEx", mark), 1);
   EXPECT_GE(standin->Refusals(), 6) << "every call should have been refused first";
   EXPECT_TRUE(program->Running());

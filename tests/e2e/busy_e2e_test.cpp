@@ -25,18 +25,10 @@ namespace {
 using drive::BusyWay;
 
 constexpr auto kSpell = 3s;
-const std::string kMarker = "-marker-";
-const char* const kArch = sizeof(void*) == 8 ? "x64" : "x86";
 
 using Side = BusySide;
 const Side& kVantic = kBusyVantic;
 const Side& kOstrel = kBusyOstrel;
-
-std::vector<std::string> Names(const std::vector<std::string>& lines) {
-  std::vector<std::string> names;
-  for (const std::string& line : lines) names.push_back(line.substr(0, line.find('(')));
-  return names;
-}
 
 std::vector<std::string> Then(std::vector<std::string> first,
                               const std::vector<std::string>& next) {
@@ -124,7 +116,7 @@ class BusyLoggerTest : public StationTest {
     Report(side, "start-up", way, seen, now_refused - refused);
     EXPECT_GT(now_refused, refused) << "the logger was not busy at start-up; nothing tested";
     EXPECT_TRUE(seen.repainted) << "the window did not repaint while it waited";
-    EXPECT_EQ(Names(JournalOf(mark, side.refresh_calls.size())), side.refresh_calls)
+    EXPECT_EQ(CallNames(JournalOf(mark, side.refresh_calls.size())), side.refresh_calls)
         << Dump(JournalSince(mark));
     ExpectAliveAndQuiet(*program);
     refused = now_refused;
@@ -161,7 +153,7 @@ class BusyLoggerTest : public StationTest {
       EXPECT_GT(now_refused, refused) << "the logger was not busy; nothing tested";
       EXPECT_TRUE(seen.repainted) << "the window did not repaint while it waited";
       // Each call once, and the second click's sequence whole after the first's.
-      EXPECT_EQ(Names(calls), m.calls) << Dump(calls);
+      EXPECT_EQ(CallNames(calls), m.calls) << Dump(calls);
       ExpectAliveAndQuiet(*program);
       refused = now_refused;
     }
@@ -222,7 +214,7 @@ TEST_F(BusyLoggerTest, AnActionRefusedCallAfterCallAsksAfterTenSecondsInAll) {
   standin->Busy(BusyWay::EveryCall, 0ms);
   vantic->AnswerMessageBox(IDRETRY);
   ASSERT_TRUE(vantic->WaitForText(vantic::kPushedBox, kVantic.set_rig_shows));
-  EXPECT_EQ(Names(JournalSince(mark)), kVantic.set_rig_calls) << Dump(JournalSince(mark));
+  EXPECT_EQ(CallNames(JournalSince(mark)), kVantic.set_rig_calls) << Dump(JournalSince(mark));
   ExpectAliveAndQuiet(*vantic);
 }
 

@@ -22,6 +22,7 @@ namespace e2e {
 using namespace std::chrono_literals;
 
 // The tests' vocabulary for driving the station.
+using drive::CallNames;
 using drive::kPatience;
 using drive::kPushPrefix;
 using drive::Narrow;
@@ -35,6 +36,14 @@ using drive::Widen;
 std::wstring StandinExe();
 std::wstring VanticExe();
 std::wstring OstrelExe();
+
+// The architecture this test program and the programs it drives were built for, as the figures
+// the tests print name it.
+inline const char* const kArch = sizeof(void*) == 8 ? "x64" : "x86";
+
+// Written into a box from outside, so that the program's next write is seen even when it writes
+// the text the box held before.
+inline const std::string kMarker = "-marker-";
 
 // The whole report a program shows for a station without its logger: not installed, or installed
 // (registered as "writelog.document") but not running. Wine has no text of its own for either

@@ -20,8 +20,6 @@
 namespace e2e {
 namespace {
 
-const std::string kMarker = "-marker-";
-
 // How long the window took to answer WM_GETTEXT; nothing when it did not within 15 s.
 std::optional<std::chrono::milliseconds> ResponseTime(HWND window) {
   const auto took = drive::AnswerTime(window, 15s);

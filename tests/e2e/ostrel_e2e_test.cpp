@@ -35,10 +35,6 @@ std::string Azimuth(const std::string& sent) {
   return "SetAntennaAzimuth(R8 byval " + sent + ") -> EMPTY";
 }
 
-// Written into a box from outside, so that the program's next write is seen even when it writes
-// the text the box held before.
-const std::string kMarker = "-marker-";
-
 class OstrelTest : public StationTest {
  protected:
   // Starts the stand-in (band 6, 14074) and Ostrel beside it, and waits for the start-up reads.
@@ -215,14 +211,11 @@ TEST_F(OstrelTest, ClickDuringASlowPushWaitsForTheNextYield) {
   ASSERT_FALSE(WaitForCall("getband", mark).empty());
   ostrel->Click(kGetDataButton);  // arrives while the logger takes its time over the push
   ASSERT_FALSE(WaitForCall("getband", mark, 3).empty()) << Dump(JournalSince(mark));
-  std::vector<std::string> names;
-  for (const std::string& line : JournalSince(mark))
-    names.push_back(line.substr(0, line.find('(')));
   const std::vector<std::string> expected = {
       "getentry",        "getlogfrequency",   "getband", "SetAntennaAzimuth",
       "getlogfrequency", "getantennaazimuth", "getband", "getentry",
       "getlogfrequency", "getantennaazimuth", "getband"};
-  EXPECT_EQ(names, expected) << Dump(JournalSince(mark));
+  EXPECT_EQ(CallNames(JournalSince(mark)), expected) << Dump(JournalSince(mark));
 }
 
 TEST_F(OstrelTest, LoggerClosedWhileRunningReadingsStillShowThenGetDataReportsAndEnds) {

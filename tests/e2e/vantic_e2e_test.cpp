@@ -22,10 +22,6 @@ using vantic::kReadingBox;
 using vantic::kReceiveBox;
 using vantic::kSetRigButton;
 
-// Written into a box from outside, so that the program's next write is seen even when it writes
-// the text the box held before.
-const std::string kMarker = "-marker-";
-
 class VanticTest : public StationTest {
  protected:
   // Starts the stand-in on `band` and Vantic beside it, and waits for the start-up reads.
@@ -170,14 +166,13 @@ TEST_F(VanticTest, PushesTheSameBitsOnEveryArchitecture) {
       {"2810055", {"50100.55", "144100.55", "1296100.55", "50100.55"}},
   };
   StartStation(6);
-  const char* arch = sizeof(void*) == 8 ? "x64" : "x86";
   for (std::size_t b = 0; b < std::size(bands); ++b) {
     standin->Set(L"band", bands[b]);
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string("reading ") + row.reading + " on band " + std::to_string(bands[b]));
       const std::optional<std::string> pushed = drive::PushedKhz(Feed(row.reading));
       ASSERT_TRUE(pushed.has_value());
-      std::cout << "push " << arch << ": reading " << row.reading << " band " << bands[b] << " -> "
+      std::cout << "push " << kArch << ": reading " << row.reading << " band " << bands[b] << " -> "
                 << *pushed << std::endl;
       EXPECT_EQ(*pushed, row.pushed[b]);
     }
@@ -340,12 +335,10 @@ TEST_F(VanticTest, ClickDuringASlowPushWaitsForTheNextYield) {
   ASSERT_FALSE(WaitForCall("getband", mark, 3).empty()) << Dump(JournalSince(mark));
   std::vector<std::string> calls = JournalSince(mark);
   // Set Rig's whole sequence, then Get Data's: nothing of Get Data inside the push.
-  std::vector<std::string> names;
-  for (const std::string& line : calls) names.push_back(line.substr(0, line.find('(')));
   const std::vector<std::string> expected = {"GetEntry",          "getlogfrequency", "getband",
                                              "SetLogFrequencyEx", "getlogfrequency", "getband",
                                              "GetEntry",          "getlogfrequency", "getband"};
-  EXPECT_EQ(names, expected) << Dump(calls);
+  EXPECT_EQ(CallNames(calls), expected) << Dump(calls);
 }
 
 TEST_F(VanticTest, QuitEndsTheProgram) {

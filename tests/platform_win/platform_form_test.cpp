@@ -111,12 +111,6 @@ std::wstring ClassOf(HWND window) {
   return name;
 }
 
-std::wstring TextOf(HWND window) {
-  wchar_t text[256] = {};
-  GetWindowTextW(window, text, 256);
-  return text;
-}
-
 RECT ClientRectOf(HWND control, HWND form) {
   RECT rect;
   GetWindowRect(control, &rect);

@@ -18,6 +18,8 @@
 
 namespace {
 
+using platform_test::TextOf;
+
 // Character heights in pixels of the sizes the two windows use.
 const std::map<std::pair<double, int>, LONG> kHeights = {
     {{18, 96}, 24},   {{18, 144}, 36},   {{12, 96}, 16}, {{12, 144}, 24},
@@ -55,12 +57,6 @@ class MemoryDc {
 std::string Rgb(COLORREF colour) {
   return "RGB(" + std::to_string(GetRValue(colour)) + ", " + std::to_string(GetGValue(colour)) +
          ", " + std::to_string(GetBValue(colour)) + ")";
-}
-
-std::wstring TextOf(HWND window) {
-  wchar_t text[256] = {};
-  GetWindowTextW(window, text, 256);
-  return text;
 }
 
 class ProgramWindow : public testing::TestWithParam<std::tuple<int, int>> {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -13,6 +14,8 @@
 #include "platform/win/program_main.h"
 #include "platform/win/win_form.h"
 #include "platform_test_support.h"
+#include "tools/drive/program.h"
+#include "tools/drive/text_convert.h"
 
 namespace {
 
@@ -60,94 +63,66 @@ int RunChildWhenAsked() {
 
 [[maybe_unused]] const int kChild = RunChildWhenAsked();
 
-struct Box {
-  HWND window = nullptr;
-  DWORD process_id = 0;
-};
-
-BOOL CALLBACK FindBox(HWND window, LPARAM parameter) {
-  auto* box = reinterpret_cast<Box*>(parameter);
-  DWORD owner_process = 0;
-  GetWindowThreadProcessId(window, &owner_process);
-  wchar_t name[32] = {};
-  GetClassNameW(window, name, 32);
-  if (owner_process == box->process_id && std::wstring(name) == L"#32770" &&
-      IsWindowVisible(window)) {
-    box->window = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-std::wstring TextOf(HWND window) {
-  wchar_t text[512] = {};
-  GetWindowTextW(window, text, 512);
-  return text;
-}
-
 struct Outcome {
   bool box_shown = false;
-  std::wstring title, text, owner_class;
+  std::string title, text, owner_class;
   DWORD exit_code = 0;
 };
 
+// Starts this program again as the child in `role`, answers the message box it shows, if any,
+// and waits for it to end.
 Outcome RunChild(const wchar_t* role) {
   Outcome outcome;
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(self) + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
   SetEnvironmentVariableW(kRoleVariable, role);
-  const BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                      nullptr, &startup, &process);
+  drive::Program child(self, L"", L"");
   SetEnvironmentVariableW(kRoleVariable, nullptr);
-  EXPECT_TRUE(started);
-  if (!started) return outcome;
+  EXPECT_NE(child.ProcessId(), 0u) << "the child did not start";
+  if (child.ProcessId() == 0) return outcome;
 
-  Box box{nullptr, process.dwProcessId};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline &&
-         WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {
-    EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&box));
-    if (box.window == nullptr) continue;
+  HWND box = nullptr;
+  drive::WaitUntil(
+      [&] {
+        box = drive::FindProcessWindow(child.ProcessId(), L"#32770");
+        return box != nullptr || !child.Running();
+      },
+      std::chrono::seconds(30));
+  if (box != nullptr) {
     outcome.box_shown = true;
-    outcome.title = TextOf(box.window);
-    outcome.text = TextOf(GetDlgItem(box.window, 0xFFFF));  // the message box's text
+    outcome.title = drive::WindowText(box);
+    outcome.text = drive::WindowText(GetDlgItem(box, 0xFFFF));  // the message box's text
     wchar_t owner_class[64] = {};
-    GetClassNameW(GetWindow(box.window, GW_OWNER), owner_class, 64);
-    outcome.owner_class = owner_class;
-    PostMessageW(box.window, WM_COMMAND, IDOK, 0);
-    break;
+    GetClassNameW(GetWindow(box, GW_OWNER), owner_class, 64);
+    outcome.owner_class = drive::Narrow(owner_class);
+    child.AnswerMessageBox(IDOK);
   }
-  if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) {
+  const std::optional<DWORD> exit_code = child.WaitForExit(std::chrono::seconds(20));
+  if (exit_code) {
+    outcome.exit_code = *exit_code;
+  } else {
     ADD_FAILURE() << "the child did not end";
-    TerminateProcess(process.hProcess, 99);
   }
-  GetExitCodeProcess(process.hProcess, &outcome.exit_code);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
   return outcome;
 }
 
 TEST(ProgramMain, AFailureAnywhereIsReportedOverTheWindowAndEndsWithCode1) {
   struct Case {
     const wchar_t* role;
-    const wchar_t* text;
+    const char* text;
   };
   const Case cases[] = {
-      {L"factory", L"The window's state could not be made."},
-      {L"load", L"No logger is running: start it first."},
-      {L"handler", L"The band 70000 does not fit 16 bits."},
+      {L"factory", "The window's state could not be made."},
+      {L"load", "No logger is running: start it first."},
+      {L"handler", "The band 70000 does not fit 16 bits."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.role, c.role + wcslen(c.role)));
+    SCOPED_TRACE(drive::Narrow(c.role));
     const Outcome outcome = RunChild(c.role);
     ASSERT_TRUE(outcome.box_shown);
-    EXPECT_EQ(outcome.title, L"Platform child");
+    EXPECT_EQ(outcome.title, "Platform child");
     EXPECT_EQ(outcome.text, c.text);
-    EXPECT_EQ(outcome.owner_class, L"StationTools.Form");
+    EXPECT_EQ(outcome.owner_class, "StationTools.Form");
     EXPECT_EQ(outcome.exit_code, 1u);
   }
 }

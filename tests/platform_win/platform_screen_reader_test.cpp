@@ -22,13 +22,6 @@ using Microsoft::WRL::ComPtr;
 using platform::win::WinForm;
 using namespace platform_test;
 
-// The test table with its label standing for Text2, as the programs' labels stand for theirs.
-platform::FormLayout CaptionedLayout() {
-  platform::FormLayout layout = TestLayout();
-  layout.controls[2].captions = "Text2";
-  return layout;
-}
-
 std::wstring NameOf(HWND control) {
   ComPtr<IAccessible> object;
   if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),

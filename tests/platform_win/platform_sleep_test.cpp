@@ -28,13 +28,6 @@ using namespace std::chrono_literals;
 
 constexpr unsigned kPollSleepMs = 250;
 
-// The test table with its label standing for Text2, as the programs' labels stand for theirs.
-platform::FormLayout CaptionedLayout() {
-  platform::FormLayout layout = TestLayout();
-  layout.controls[2].captions = "Text2";
-  return layout;
-}
-
 // Until a message another thread sends waits in this thread's queue, without answering it.
 bool WaitForSentMessage() {
   const auto give_up = Clock::now() + 30s;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/drive/program.h"
 #include "tools/drive/text_convert.h"
 #include "tools/drive/wine_path.h"
 
@@ -19,28 +20,8 @@ namespace {
 
 // The probe's exit code, or nothing when it did not end in time.
 std::optional<DWORD> RunProbe(const std::wstring& arguments) {
-  const std::wstring exe = drive::HostPath(drive::Widen(STACK_GUARD_PROBE_EXE));
-  std::wstring command = L"\"" + exe + L"\" " + arguments;
-  std::vector<wchar_t> line(command.begin(), command.end());
-  line.push_back(L'\0');
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    return std::nullopt;
-  }
-  std::optional<DWORD> code;
-  DWORD exit_code = 0;
-  if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0 &&
-      GetExitCodeProcess(process.hProcess, &exit_code)) {
-    code = exit_code;
-  } else {
-    TerminateProcess(process.hProcess, 99);
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return code;
+  drive::Program probe(drive::HostPath(drive::Widen(STACK_GUARD_PROBE_EXE)), L"", L"", arguments);
+  return probe.WaitForExit();
 }
 
 TEST(StackGuardTest, AnOverrunEndsTheProcessAtOnce) {

@@ -93,6 +93,13 @@ inline const platform::FormLayout& TestLayout() {
   return layout;
 }
 
+// The test table with its label standing for Text2, as the programs' labels stand for theirs.
+inline platform::FormLayout CaptionedLayout() {
+  platform::FormLayout layout = TestLayout();
+  layout.controls[2].captions = "Text2";
+  return layout;
+}
+
 // Records the handlers that ran, each as "click 13" or "close"; a test can give any of them a
 // body that runs in the middle (between "begin" and "end" when bodies are set).
 class RecordingEvents : public platform::FormEvents {
@@ -138,6 +145,12 @@ inline void PostClick(HWND form, int control_id) {
 inline void SendClick(HWND form, int control_id) {
   SendMessageW(form, WM_COMMAND, MAKEWPARAM(control_id, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(form, control_id)));
+}
+
+inline std::wstring TextOf(HWND window) {
+  wchar_t text[256] = {};
+  GetWindowTextW(window, text, 256);
+  return text;
 }
 
 }  // namespace platform_test

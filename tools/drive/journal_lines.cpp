@@ -22,4 +22,10 @@ std::optional<std::string> PushedKhz(const std::string& line) {
   return line.substr(head.size(), end - head.size());
 }
 
+std::vector<std::string> CallNames(const std::vector<std::string>& lines) {
+  std::vector<std::string> names;
+  for (const std::string& line : lines) names.push_back(line.substr(0, line.find('(')));
+  return names;
+}
+
 }  // namespace drive

@@ -4,6 +4,7 @@
 // looks for them.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace drive {
 
@@ -18,5 +19,8 @@ std::string PushLine(const std::string& khz);
 bool IsPush(const std::string& line);
 // The pushed frequency of such a push line, as the journal spells it; nothing for another line.
 std::optional<std::string> PushedKhz(const std::string& line);
+
+// The method name of each line, as the program sent it: a call sequence without its arguments.
+std::vector<std::string> CallNames(const std::vector<std::string>& lines);
 
 }  // namespace drive

@@ -74,7 +74,7 @@ Program::Program(const std::wstring& exe, const std::wstring& working_dir,
   std::vector<wchar_t> line(command.begin(), command.end());
   line.push_back(L'\0');
   if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      working_dir.c_str(), &startup, &process_)) {
+                      working_dir.empty() ? nullptr : working_dir.c_str(), &startup, &process_)) {
     process_ = {};
   }
 }

@@ -26,7 +26,8 @@ std::optional<std::chrono::steady_clock::duration> AnswerTime(HWND window,
 
 class Program {
  public:
-  // `arguments` follow the quoted exe on the command line.
+  // `arguments` follow the quoted exe on the command line; an empty `working_dir` is the
+  // driver's own. `caption` names the main window that WaitForWindow looks for.
   Program(const std::wstring& exe, const std::wstring& working_dir, const std::wstring& caption,
           const std::wstring& arguments = L"");
   ~Program();  // ends the program if it still runs
