@@ -291,6 +291,10 @@ void MeasureLatency(const BenchOptions& options) {
           "--bind in a folder of its own (" + std::to_string(floor.run.missed) +
           " not pushed within 10 s)");
   PrintSplit("floor", floor_split);
+  Row("floor Set Rig up to the push", Spread(floor.run.watch.up_to_push),
+      "as Vantic's: from the GetEntry journal line to the SetLogFrequencyEx line");
+  Row("floor Set Rig whole", Spread(floor.run.watch.whole),
+      "as Vantic's: from the GetEntry journal line to the getband line after the push");
 
   const double period = Percentile(vantic_split.cycle, 0.5);
   FloorRow("push wait for the next read, median", Percentile(vantic_split.wait, 0.5), period / 2,
