@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The least a program polling ft1000file must do, for the bench to set the programs' figures
-// against: a window and the same message pump, the same 250 ms sleep, and the file opened, read
-// in 64 KiB blocks and closed, nothing else.
+// against: a window and the same message pump, the same 250 ms sleep (one that answers other
+// programs meanwhile, as the programs' does), and the file opened, read in 64 KiB blocks and
+// closed, nothing else.
 //   poll_floor [--focused-edit] [--bind] [--show-reading] [--read-band-at-start]
 //              [--answer-accessible]
 //   --focused-edit  the window holds one edit box with the focus (and so a blinking caret)
@@ -80,6 +81,20 @@ void Pump(HWND window) {
   }
 }
 
+// Sleeps until `milliseconds` have passed, answering what another program sends (a screen
+// reader's question, WM_GETTEXT), repaints and anything posted as it comes, as the programs'
+// sleep does: a program that answers at once cannot simply Sleep.
+void AnsweringSleep(HWND window, DWORD milliseconds) {
+  const ULONGLONG deadline = GetTickCount64() + milliseconds;
+  for (ULONGLONG now; (now = GetTickCount64()) < deadline;) {
+    if (MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now),
+                                    QS_SENDMESSAGE | QS_PAINT | QS_POSTMESSAGE,
+                                    MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0) {
+      Pump(window);
+    }
+  }
+}
+
 // The file's text when `keep`, else only read through.
 std::string ReadFile(std::vector<char>& block, bool keep) {
   std::string text;
@@ -123,7 +138,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (read_band) logger.ReadBand();
   for (;;) {
     Pump(window);
-    Sleep(250);
+    AnsweringSleep(window, 250);
     std::string text = ReadFile(block, bind);
     if (bind && text != last) {
       last = text;

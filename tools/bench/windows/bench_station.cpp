@@ -58,8 +58,8 @@ Station::~Station() {
   standin_->Quit();
 }
 
-WatchedProgram& Station::StartVantic() {
-  return Start(exes_.vantic, L"vantic.exe", L"Vantic Interface", "Vantic");
+WatchedProgram& Station::StartVantic(const drive::ScratchDir* folder) {
+  return Start(exes_.vantic, L"vantic.exe", L"Vantic Interface", "Vantic", L"", folder);
 }
 
 WatchedProgram& Station::StartOstrel() {
@@ -67,8 +67,8 @@ WatchedProgram& Station::StartOstrel() {
 }
 
 WatchedProgram& Station::StartFloor(const wchar_t* copy_name, const std::wstring& arguments,
-                                    const char* name) {
-  return Start(exes_.floor, copy_name, L"Poll floor", name, arguments);
+                                    const char* name, const drive::ScratchDir* folder) {
+  return Start(exes_.floor, copy_name, L"Poll floor", name, arguments, folder);
 }
 
 void Station::End(WatchedProgram& program) {
@@ -94,14 +94,15 @@ void Station::WaitForPush(const WatchedProgram& vantic, const std::string& khz) 
 
 WatchedProgram& Station::Start(const std::wstring& exe, const wchar_t* copy_name,
                                const wchar_t* caption, const char* name,
-                               const std::wstring& arguments) {
-  const std::wstring copy = dir_.File(copy_name);
+                               const std::wstring& arguments, const drive::ScratchDir* folder) {
+  const drive::ScratchDir& where = folder != nullptr ? *folder : dir_;
+  const std::wstring copy = where.File(copy_name);
   if (!CopyFileW(exe.c_str(), copy.c_str(), FALSE)) {
     throw std::runtime_error("cannot copy " + Narrow(exe));
   }
   auto watched = std::make_unique<WatchedProgram>();
   watched->name = name;
-  watched->program = std::make_unique<drive::Program>(copy, dir_.path(), caption, arguments);
+  watched->program = std::make_unique<drive::Program>(copy, where.path(), caption, arguments);
   if (!watched->program->WaitForWindow()) {
     throw std::runtime_error(std::string(name) + " showed no window");
   }

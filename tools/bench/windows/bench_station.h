@@ -70,12 +70,14 @@ class Station {
   explicit Station(const StationExes& exes);
   ~Station();
 
-  WatchedProgram& StartVantic();
+  // A program started with `folder` is copied there and reads that folder's ft1000file instead
+  // of the station's; the folder must outlive the station.
+  WatchedProgram& StartVantic(const drive::ScratchDir* folder = nullptr);
   WatchedProgram& StartOstrel();
   // The floor program under its own copy's name (so that /proc tells the copies apart) with
   // poll_floor's arguments.
   WatchedProgram& StartFloor(const wchar_t* copy_name, const std::wstring& arguments,
-                             const char* name);
+                             const char* name, const drive::ScratchDir* folder = nullptr);
   void End(WatchedProgram& program);
 
   const drive::ScratchDir& dir() const { return dir_; }
@@ -88,7 +90,8 @@ class Station {
 
  private:
   WatchedProgram& Start(const std::wstring& exe, const wchar_t* copy_name, const wchar_t* caption,
-                        const char* name, const std::wstring& arguments = L"");
+                        const char* name, const std::wstring& arguments = L"",
+                        const drive::ScratchDir* folder = nullptr);
 
   StationExes exes_;
   drive::ScratchDir dir_;

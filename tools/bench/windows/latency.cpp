@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The latency part (measurements.h): Vantic, then the floor, each pushing the same readings.
+// The latency part (measurements.h): Vantic and the floor, each in a folder of its own, pushing
+// readings by turns against the same stand-in.
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -20,8 +22,8 @@ using drive::IsPush;
 
 constexpr unsigned kSeed = 20240611;
 
-// Follows Vantic's Set Rig sequences in the journal as the lines arrive: GetEntry starts one,
-// the getband after the push ends it.
+// Follows a program's Set Rig sequences in the journal as the lines arrive (the floor's binding
+// has the same shape): GetEntry starts one, the getband after the push ends it.
 class SetRigWatch {
  public:
   void Take(const std::vector<std::string>& lines, Clock::time_point seen) {
@@ -53,25 +55,52 @@ struct ReadingsRun {
   std::vector<double> latency, while_idle, while_busy;  // ms, rewrite to the push line
   SetRigWatch watch;
   int missed = 0, other_pushes = 0;
-  double journal_poll_ms = 0;  // how often the journal was looked at, on average
+};
+
+// One of the two programs compared: its own folder, whose ft1000file only it reads, watched
+// from the Linux side; the reading of number i it pushes as first_khz + i * step_khz.
+struct Contender {
+  const drive::ScratchDir& folder;
+  const FolderWatch& reads;
+  long first_khz, step_khz;
+  int last_reading;
+  ReadingsRun run;
+  std::size_t events_from = 0;  // the folder's events before the first timed reading
+
+  std::string PushedKhz(int i) const { return std::to_string(first_khz + step_khz * i); }
+  // The number of the reading whose push this is, or -1 for the other program's.
+  int ReadingOf(const std::string& khz) const {
+    const long n = std::stol(khz) - first_khz;
+    if (n < 0 || n % step_khz != 0 || n / step_khz > last_reading) return -1;
+    return static_cast<int>(n / step_khz);
+  }
 };
 
 // The reading of number i as written to ft1000file.
 std::string ReadingText(int i) { return std::to_string(2820000 + 100 * i) + "\r\n"; }
 
-// Writes `readings` readings at random moments, each once the one before has been pushed, and
-// times each from just before the rewrite to its push line in the journal file.
-ReadingsRun WriteReadings(Station& station, int readings,
-                          const std::function<std::string(int)>& pushed_khz) {
+constexpr int kBlock = 10;  // readings in a row for one program
+
+// Which of the two programs reading i (from 1) is for: blocks by turns, first, second, second,
+// first, first, ...
+int TurnOf(int i) { return ((i - 1) / kBlock + 1) / 2 % 2; }
+
+// Writes `readings` readings for each program at random moments, each once the one before has
+// been pushed, and times each from just before the rewrite to its push line in the journal
+// file. The programs take turns in blocks, first, second, second, first, first, ..., so that a
+// drift of the machine or of Wine during the run falls on both alike; a block begins only once
+// the other program's Set Rig is over, so that neither program's calls meet the other's.
+// Answers how often the journal was looked at, in ms on average.
+double WriteReadings(Station& station, Contender* const (&contenders)[2], int readings) {
   std::mt19937 random(kSeed);
   std::uniform_int_distribution<int> gap_ms(0, 600);
-  ReadingsRun run;
+  Contender* current = contenders[0];
   long polls = 0;
   double polling_ms = 0;
   auto last_poll = Clock::now();
   auto poll_journal = [&] {
     auto lines = station.journal().NewLines();
-    run.watch.Take(lines, Clock::now());
+    current->run.watch.Take(lines, Clock::now());
     Sleep(2);
     auto now = Clock::now();
     polling_ms += Ms(now - last_poll);
@@ -79,15 +108,22 @@ ReadingsRun WriteReadings(Station& station, int readings,
     ++polls;
     return lines;
   };
-  for (int i = 1; i <= readings; ++i) {
+  for (int i = 1; i <= 2 * readings; ++i) {
+    Contender* next = contenders[TurnOf(i)];
+    if (next != current) {
+      const auto patience = Clock::now() + 10s;
+      while (current->run.watch.busy() && Clock::now() < patience) poll_journal();
+      current = next;
+    }
+    ReadingsRun& run = current->run;
     // The gap is spent following the journal, so that it is known whether the program is still
     // busy with the reading before when this one is written.
     auto write_at = Clock::now() + std::chrono::milliseconds(gap_ms(random));
     while (Clock::now() < write_at) poll_journal();
-    const std::string khz = pushed_khz(i);
+    const std::string khz = current->PushedKhz(i);
     const bool busy = run.watch.busy();
     auto start = Clock::now();
-    station.dir().RewriteFrequencyInPlace(ReadingText(i));  // as the radio program's writer does
+    current->folder.RewriteFrequencyInPlace(ReadingText(i));  // as the radio program's writer does
     bool found = false;
     while (!found && Clock::now() < start + 10s) {
       for (const std::string& line : poll_journal()) {
@@ -103,16 +139,16 @@ ReadingsRun WriteReadings(Station& station, int readings,
     }
     if (!found) ++run.missed;
   }
-  run.journal_poll_ms = polling_ms / static_cast<double>(polls);
-  return run;
+  return polling_ms / static_cast<double>(polls);
 }
 
-void PrintVanticLatency(const ReadingsRun& run) {
+void PrintVanticLatency(const ReadingsRun& run, double journal_poll_ms) {
   const auto& latency = run.latency;
   const std::string how =
       std::to_string(latency.size()) + " readings rewritten in place at random moments (gaps " +
-      "0-600 ms, seed " + std::to_string(kSeed) + "), from just before the rewrite to the push " +
-      "line in the stand-in's journal file, read every " + Fixed(run.journal_poll_ms, 1) +
+      "0-600 ms, seed " + std::to_string(kSeed) + "), by turns with the floor's in blocks of " +
+      std::to_string(kBlock) + ", from just before the rewrite to the push line in the " +
+      "stand-in's journal file, read every " + Fixed(journal_poll_ms, 1) +
       " ms on average; cadence bound 250 ms (one sleep), plus the read and the push";
   Row("push latency, median", Fixed(Percentile(latency, 0.5), 0) + " ms", how);
   Row("push latency, 90th percentile", Fixed(Percentile(latency, 0.9), 0) + " ms", "as above");
@@ -133,8 +169,8 @@ void PrintVanticLatency(const ReadingsRun& run) {
 }
 
 const std::string kSplitHow =
-    "inotify on the station folder (tools/bench/file_watch, one CLOCK_MONOTONIC for the "
-    "writer's close, the program's reads and the journal's lines)";
+    "inotify on the program's folder and on the journal's (tools/bench/file_watch, one "
+    "CLOCK_MONOTONIC for the writer's close, the program's reads and the journal's lines)";
 
 void PrintSplit(const std::string& who, const LatencySplit& split) {
   Row(who + " wait from the rewrite to the next read", Spread(split.wait),
@@ -149,48 +185,116 @@ void PrintSplit(const std::string& who, const LatencySplit& split) {
       std::to_string(split.quiet_cycle.size()) + " of those intervals, the ones with no push");
 }
 
-std::vector<FolderEvent> After(const std::vector<FolderEvent>& all, std::size_t from) {
-  return std::vector<FolderEvent>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+// The moments, in the journal's clock, when the turn passed from one program to the other: the
+// end of Set Rig (the getband line after the push) of each block's last reading, as the writer
+// waited for it; a GetEntry line ends the wait too, should that getband never come.
+std::vector<double> TurnsPassed(const std::vector<FolderEvent>& journal_lines,
+                                Contender* const (&contenders)[2]) {
+  std::vector<double> passed;
+  bool waiting = false;
+  for (const FolderEvent& e : journal_lines) {
+    if (const auto khz = drive::PushedKhz(e.line)) {
+      int i = -1;
+      for (const Contender* contender : contenders) {
+        if ((i = contender->ReadingOf(*khz)) > 0) break;
+      }
+      waiting = i > 0 && TurnOf(i + 1) != TurnOf(i);
+    } else if (waiting && (e.line.rfind("getband(", 0) == 0 || e.line.rfind("GetEntry(", 0) == 0)) {
+      passed.push_back(e.ms);
+      waiting = false;
+    }
+  }
+  return passed;
+}
+
+// The split of the program's latency, from its stretches of the run alone (its poll period
+// while the other program had the turn is left out): the reads and rewrites of its ft1000file
+// there, with the journal's lines of its own pushes, in the order of the one clock they share.
+LatencySplit SplitOf(const Contender& contender, int turn, const std::vector<FolderEvent>& lines,
+                     const std::vector<double>& turns_passed) {
+  const std::vector<FolderEvent> all = contender.reads.Events();
+  std::vector<FolderEvent> events(all.begin() + static_cast<std::ptrdiff_t>(contender.events_from),
+                                  all.end());
+  for (const FolderEvent& e : lines) {
+    const auto khz = drive::PushedKhz(e.line);
+    if (khz && contender.ReadingOf(*khz) > 0) events.push_back(e);
+  }
+  std::stable_sort(events.begin(), events.end(),
+                   [](const FolderEvent& a, const FolderEvent& b) { return a.ms < b.ms; });
+  // Stretch k runs from turns_passed[k - 1] to turns_passed[k]; the first program has the even
+  // ones.
+  LatencySplit split;
+  auto from = events.begin();
+  for (std::size_t k = 0; k <= turns_passed.size(); ++k) {
+    const auto to =
+        k < turns_passed.size()
+            ? std::find_if(from, events.end(),
+                           [&](const FolderEvent& e) { return e.ms >= turns_passed[k]; })
+            : events.end();
+    if (static_cast<int>(k % 2) == turn) {
+      const LatencySplit part = SplitLatency(std::vector<FolderEvent>(from, to));
+      for (auto [into, add] :
+           {std::pair{&split.wait, &part.wait}, std::pair{&split.handling, &part.handling},
+            std::pair{&split.cycle, &part.cycle},
+            std::pair{&split.quiet_cycle, &part.quiet_cycle}}) {
+        into->insert(into->end(), add->begin(), add->end());
+      }
+    }
+    from = to;
+  }
+  return split;
 }
 
 }  // namespace
 
 void MeasureLatency(const BenchOptions& options) {
   const int readings = options.quick ? 50 : 150;
-  Note("latency: %d readings by Vantic, then as many by the floor", readings);
+  Note("latency: %d readings each by Vantic and the floor, by turns in blocks of %d", readings,
+       kBlock);
+  // Each program in a folder of its own, both running throughout against the one stand-in; the
+  // folders outlive the station's programs.
+  const drive::ScratchDir vantic_folder, floor_folder;
   Station station(options.exes);
-  FolderWatch folder(station.dir().path());
-  WatchedProgram& vantic = station.StartVantic();
-  station.dir().WriteFrequency(ReadingText(0));
-  station.WaitForPush(vantic, "2304200");
-  PumpFor(500ms);  // Set Rig of the first reading is over
-  station.journal().NewLines();
-  std::size_t from = folder.Events().size();
-  const ReadingsRun run =
-      WriteReadings(station, readings, [](int i) { return std::to_string(2304200 + i); });
-  if (run.latency.empty()) throw std::runtime_error("no push was seen");
-  const std::vector<FolderEvent> vantic_events = After(folder.Events(), from);
-  PrintVanticLatency(run);
-  const LatencySplit vantic_split = SplitLatency(vantic_events);
-  PrintSplit("Vantic", vantic_split);
-
-  // The floor makes the same binding and calls against the same stand-in; it pushes the number
-  // as read, which its first cycle does for the last reading.
-  station.End(vantic);
-  auto floor_khz = [](int i) { return std::to_string(2820000 + 100 * i); };
-  station.StartFloor(L"poll_floor_bind.exe", L"--bind", "floor");
-  if (!station.WaitForPushLine(floor_khz(readings))) {
+  const FolderWatch journal_watch(station.dir().path());
+  const FolderWatch vantic_reads(vantic_folder.path()), floor_reads(floor_folder.path());
+  // Vantic pushes reading i as 2304200 + i kHz; the floor pushes the number as read, above any
+  // of Vantic's, so that the journal tells the two apart.
+  Contender vantic{vantic_folder, vantic_reads, 2304200, 1, 2 * readings, {}, 0};
+  Contender floor{floor_folder, floor_reads, 2820000, 100, 2 * readings, {}, 0};
+  vantic_folder.WriteFrequency(ReadingText(0));
+  floor_folder.WriteFrequency(ReadingText(0));
+  WatchedProgram& vantic_program = station.StartVantic(&vantic_folder);
+  station.WaitForPush(vantic_program, vantic.PushedKhz(0));
+  station.StartFloor(L"poll_floor_bind.exe", L"--bind", "floor", &floor_folder);
+  if (!station.WaitForPushLine(floor.PushedKhz(0))) {
     throw std::runtime_error("the floor did not push");
   }
-  PumpFor(500ms);
+  PumpFor(500ms);  // Set Rig of the first readings is over
   station.journal().NewLines();
-  from = folder.Events().size();
-  const ReadingsRun floor_run = WriteReadings(station, readings, floor_khz);
-  const LatencySplit floor_split = SplitLatency(After(folder.Events(), from));
-  Row("floor push latency", Spread(floor_run.latency),
-      std::to_string(floor_run.latency.size()) + " readings as above, pushed by poll_floor " +
-          "--bind (" + std::to_string(floor_run.missed) + " not pushed within 10 s)");
+  const std::size_t lines_from = journal_watch.Events().size();
+  vantic.events_from = vantic_reads.Events().size();
+  floor.events_from = floor_reads.Events().size();
+  Contender* const contenders[2] = {&vantic, &floor};
+  const double journal_poll_ms = WriteReadings(station, contenders, readings);
+  if (vantic.run.latency.empty()) throw std::runtime_error("no push was seen");
+  const std::vector<FolderEvent> all_lines = journal_watch.Events();
+  const std::vector<FolderEvent> lines(all_lines.begin() + static_cast<std::ptrdiff_t>(lines_from),
+                                       all_lines.end());
+  const std::vector<double> turns_passed = TurnsPassed(lines, contenders);
+  PrintVanticLatency(vantic.run, journal_poll_ms);
+  const LatencySplit vantic_split = SplitOf(vantic, 0, lines, turns_passed);
+  PrintSplit("Vantic", vantic_split);
+
+  const LatencySplit floor_split = SplitOf(floor, 1, lines, turns_passed);
+  Row("floor push latency", Spread(floor.run.latency),
+      std::to_string(floor.run.latency.size()) + " readings as above, pushed by poll_floor " +
+          "--bind in a folder of its own (" + std::to_string(floor.run.missed) +
+          " not pushed within 10 s)");
   PrintSplit("floor", floor_split);
+  Row("floor Set Rig up to the push", Spread(floor.run.watch.up_to_push),
+      "as Vantic's: from the GetEntry journal line to the SetLogFrequencyEx line");
+  Row("floor Set Rig whole", Spread(floor.run.watch.whole),
+      "as Vantic's: from the GetEntry journal line to the getband line after the push");
 
   const double period = Percentile(vantic_split.cycle, 0.5);
   FloorRow("push wait for the next read, median", Percentile(vantic_split.wait, 0.5), period / 2,
@@ -200,7 +304,9 @@ void MeasureLatency(const BenchOptions& options) {
   FloorRow("push handling from the read, median", Percentile(vantic_split.handling, 0.5),
            Percentile(floor_split.handling, 0.5), "ms", 1, 1.05,
            "poll_floor --bind: GetActiveObject, GetEntry, getlogfrequency, getband, "
-           "SetLogFrequencyEx, getlogfrequency, getband, Release, same stand-in, same readings");
+           "SetLogFrequencyEx, getlogfrequency, getband, Release, same stand-in, readings by "
+           "turns with Vantic's in blocks of " +
+               std::to_string(kBlock) + ", both running throughout");
   FloorRow("push handling from the read, 99th", Percentile(vantic_split.handling, 0.99),
            Percentile(floor_split.handling, 0.99), "ms", 1, 1.05, "as above");
 }

@@ -102,7 +102,9 @@ void MeasureIdle(const BenchOptions& options) {
       IdleMsPerMinute({&vantic, &ostrel, &floor, &edit_floor}, duration, "the edit floor in front");
   const std::string how =
       "poll_floor: an empty window, the same PeekMessage/IsDialogMessage/Translate/Dispatch "
-      "pump, Sleep(250), open, read, close; same minute, all windows behind";
+      "pump, a 250 ms sleep that answers sent messages and repaints as the programs' does "
+      "(MsgWaitForMultipleObjectsEx to a deadline), open, read, close; same minute, all windows "
+      "behind";
   FloorRow("Vantic idle processor time", behind[0], behind[2], "ms/min", 1, 1.1, how);
   FloorRow("Ostrel idle processor time", behind[1], behind[2], "ms/min", 1, 1.1, how);
   FloorRow("Ostrel idle, its window in front", front[1], front[2], "ms/min", 1, 0,
