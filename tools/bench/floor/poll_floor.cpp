@@ -6,7 +6,8 @@
 //              [--answer-accessible]
 //   --focused-edit  the window holds one edit box with the focus (and so a blinking caret)
 //   --answer-accessible  with --focused-edit: the edit box answers a screen reader's WM_GETOBJECT
-//                   with the system's standard object, made afresh for each question
+//                   with the system's standard object, made afresh for each question, and the
+//                   sleep answers the reader's calls as they come, as the programs' sleep does
 //   --show-reading  with both: shows each new text in the edit box before binding, as the
 //                   programs show the reading
 //   --bind          keeps the text, and on a change binds afresh and pushes its number
@@ -80,6 +81,16 @@ void Pump(HWND window) {
   }
 }
 
+// Sleep(milliseconds), waking for whatever arrives meanwhile: a reader's WM_GETOBJECT and the
+// calls on its object wait for the pump, so a plain sleep would hold each of them up to 250 ms.
+void AnsweringSleep(HWND window, DWORD milliseconds) {
+  const ULONGLONG deadline = GetTickCount64() + milliseconds;
+  for (ULONGLONG now = GetTickCount64(); now < deadline; now = GetTickCount64()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+    Pump(window);
+  }
+}
+
 // The file's text when `keep`, else only read through.
 std::string ReadFile(std::vector<char>& block, bool keep) {
   std::string text;
@@ -123,7 +134,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (read_band) logger.ReadBand();
   for (;;) {
     Pump(window);
-    Sleep(250);
+    if (answer_accessible) {
+      AnsweringSleep(window, 250);
+    } else {
+      Sleep(250);
+    }
     std::string text = ReadFile(block, bind);
     if (bind && text != last) {
       last = text;
