@@ -169,6 +169,7 @@ Slope RobustSlope(const Trace& t) {
 
 struct Growth {
   double vantic = NAN, ostrel = NAN, floor = NAN;  // bytes per question or per push
+  int fewest = 0;                                  // questions or pushes, of the three
 };
 
 // Bytes per event, from the slope over a phase of `seconds` with `events` spread through it.
@@ -229,7 +230,8 @@ Growth AskFor(const Programs& p, Clock::duration warm, Clock::duration duration,
       asked(no, ostrel, traces.ostrel, so));
   Row("floor private memory, " + phase, Described(traces.floor, sf),
       asked(nf, floor, traces.floor, sf));
-  return {PerEvent(sv, seconds, nv), PerEvent(so, seconds, no), PerEvent(sf, seconds, nf)};
+  return {PerEvent(sv, seconds, nv), PerEvent(so, seconds, no), PerEvent(sf, seconds, nf),
+          std::min({nv, no, nf})};
 }
 
 // The push phase: a new reading every 300 ms, no questions.
@@ -277,7 +279,7 @@ Growth PushFor(Station& station, const Programs& p, Clock::duration warm, Clock:
   return {PerEvent(sv, seconds, nv), PerEvent(so, seconds, *readings), PerEvent(sf, seconds, nf)};
 }
 
-// STATION_SOAK_SECONDS sets each phase's measured length, for a long soak by hand.
+// STATION_SOAK_SECONDS sets both phases' measured length, for a long soak by hand.
 std::optional<std::chrono::seconds> PhaseFromEnvironment() {
   wchar_t text[32];
   const DWORD n = GetEnvironmentVariableW(L"STATION_SOAK_SECONDS", text, 32);
@@ -290,9 +292,14 @@ std::optional<std::chrono::seconds> PhaseFromEnvironment() {
 
 void MeasureSoak(const BenchOptions& options) {
   const auto warm = options.quick ? 10s : 20s;
-  const std::chrono::seconds phase = PhaseFromEnvironment().value_or(options.quick ? 30s : 60s);
-  Note("soak: questions, then pushes, each %lld s to warm up and %lld s measured",
-       static_cast<long long>(warm.count()), static_cast<long long>(phase.count()));
+  // A push grows memory by a page in about forty (Wine's), a question by half a page: the push
+  // phase is the longer, that the page grain and the heap's uneven growth weigh less.
+  const std::optional<std::chrono::seconds> set = PhaseFromEnvironment();
+  const std::chrono::seconds asking = set.value_or(options.quick ? 30s : 60s);
+  const std::chrono::seconds pushing = set.value_or(options.quick ? 60s : 120s);
+  Note("soak: questions, then pushes, each %lld s to warm up, measured for %lld and %lld s",
+       static_cast<long long>(warm.count()), static_cast<long long>(asking.count()),
+       static_cast<long long>(pushing.count()));
   Station station(options.exes);
   station.dir().WriteFrequency("2810000\r\n");
   WatchedProgram& vantic = station.StartVantic();
@@ -303,9 +310,9 @@ void MeasureSoak(const BenchOptions& options) {
   const Programs programs{&vantic, &ostrel, &floor};
   // What is made once (the accessibility library, the apartment's server side, the first
   // bindings' caches) is made in each phase's warm-up, before its first sample.
-  const Growth asked = AskFor(programs, warm, phase, "question phase");
+  const Growth asked = AskFor(programs, warm, asking, "question phase");
   int vantic_pushes = 0, floor_pushes = 0, readings = 0;
-  const Growth pushed = PushFor(station, programs, warm, phase, "push phase", &vantic_pushes,
+  const Growth pushed = PushFor(station, programs, warm, pushing, "push phase", &vantic_pushes,
                                 &floor_pushes, &readings);
 
   const std::string floor_how =
@@ -313,11 +320,12 @@ void MeasureSoak(const BenchOptions& options) {
       "answers WM_GETOBJECT with the standard object (CreateStdAccessibleObject, "
       "LresultFromObject) and its sleep answers the reader's calls, asked as fast; max(floor, 1 "
       "B)";
+  // /proc counts whole 4 KiB pages: one page over the phase's events is a figure's grain.
+  const double question_page = 4096.0 / std::max(asked.fewest, 1);
   FloorRow("private memory growth per screen-reader question, Vantic", asked.vantic,
-           std::max(asked.floor, 1.0), "B", 0, 1.0, floor_how);
+           std::max(asked.floor, 1.0), "B", 0, 1.0, floor_how, question_page);
   FloorRow("private memory growth per screen-reader question, Ostrel", asked.ostrel,
-           std::max(asked.floor, 1.0), "B", 0, 1.0, floor_how);
-  // /proc counts whole 4 KiB pages: one page over the phase's pushes is the figure's grain.
+           std::max(asked.floor, 1.0), "B", 0, 1.0, floor_how, question_page);
   const double page = 4096.0 / std::max(std::min(vantic_pushes, floor_pushes), 1);
   FloorRow("private memory growth per push, Vantic", pushed.vantic, std::max(pushed.floor, 1.0),
            "B", 0, 1.0,
