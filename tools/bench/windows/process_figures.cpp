@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/win/scoped_win.h"
 #include "tools/bench/windows/report.h"
+#include "tools/drive/text_convert.h"
 
 namespace bench {
 namespace {
@@ -106,12 +108,32 @@ double PrivateKiB(int pid) {
   return total;
 }
 
+long LinuxThreads(int pid) {
+  if (pid == 0) return -1;
+  const std::string status = ReadWhole(L"Z:\\proc\\" + std::to_wstring(pid) + L"\\status");
+  const std::size_t at = status.find("Threads:");
+  if (at == std::string::npos) return -1;
+  return std::strtol(status.c_str() + at + 8, nullptr, 10);
+}
+
 }  // namespace
 
 int FindLinuxProcess(const std::string& text) {
+  // Every prefix has its own C:, so a program copied to the same folder in another prefix (a
+  // second station on the same machine) has the same command line: its environment tells them
+  // apart.
+  wchar_t prefix[1024];
+  const DWORD n = GetEnvironmentVariableW(L"WINEPREFIX", prefix, 1024);
+  const std::string ours =
+      n > 0 && n < 1024 ? std::string("WINEPREFIX=") + drive::Narrow(prefix) + '\0' : std::string();
   for (const std::wstring& pid : NumericEntries(L"Z:\\proc")) {
     std::string line = ReadWhole(L"Z:\\proc\\" + pid + L"\\cmdline");
-    if (line.find(text) != std::string::npos) return std::stoi(pid);
+    if (line.find(text) == std::string::npos) continue;
+    if (!ours.empty() &&
+        ReadWhole(L"Z:\\proc\\" + pid + L"\\environ").find(ours) == std::string::npos) {
+      continue;
+    }
+    return std::stoi(pid);
   }
   return 0;
 }
@@ -185,6 +207,7 @@ MemorySample SampleMemory(HANDLE process, DWORD process_id, int linux_pid) {
     m.private_usage_kib = static_cast<double>(counters.PrivateUsage) / 1024;
   }
   m.private_kib = PrivateKiB(linux_pid);
+  m.threads = LinuxThreads(linux_pid);
   m.handles = HandleCount(process_id);
   DWORD count = 0;
   if (GetProcessHandleCount(process, &count)) m.reported_handles = static_cast<long>(count);

@@ -38,6 +38,7 @@ struct MemorySample {
   double working_set_kib = -1;    // GetProcessMemoryInfo
   double private_usage_kib = -1;  // GetProcessMemoryInfo, 0 under Wine for another process
   double private_kib = -1;        // /proc/<pid>/smaps_rollup Private_Clean + Private_Dirty
+  long threads = -1;              // /proc/<pid>/status Threads: Wine's own among them
   long handles = -1;              // NtQuerySystemInformation
   long reported_handles = -1;     // GetProcessHandleCount
 };

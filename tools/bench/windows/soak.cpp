@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The soak part (measurements.h): a contest weekend's wear, accelerated. Both programs and a floor
 // are asked screen-reader questions as fast as they answer, with the file unchanged; then the
-// file changes every 300 ms with no questions. Each phase's private memory growth is divided by
-// its questions or pushes and set against the floor's.
+// file changes every 300 ms with no questions. Each phase's private memory growth (a robust slope
+// over samples every 300 ms) is divided by its questions or pushes and set against the floor's,
+// and reckoned per hour at a contest's pace.
 #include <windows.h>
 #include <ole2.h>
 #include <oleacc.h>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -17,6 +20,7 @@
 
 #include "tools/bench/windows/measurements.h"
 #include "tools/bench/windows/report.h"
+#include "tools/bench/windows/spread.h"
 #include "tools/drive/journal_lines.h"
 
 namespace bench {
@@ -110,13 +114,83 @@ struct Programs {
   WatchedProgram *vantic, *ostrel, *floor;
 };
 
-struct Growth {
-  double vantic = NAN, ostrel = NAN, floor = NAN;  // bytes per question or per push
+// One program's private memory through a phase, a sample every 300 ms.
+struct Trace {
+  std::vector<double> seconds, kib;
+  std::vector<long> threads;
+  void Add(double at, const MemorySample& m) {
+    if (m.private_kib < 0 || m.threads < 0) return;
+    seconds.push_back(at);
+    kib.push_back(m.private_kib);
+    threads.push_back(m.threads);
+  }
 };
 
-double PerEvent(double before_kib, double after_kib, int events) {
-  if (events <= 0 || before_kib < 0 || after_kib < 0) return NAN;
-  return (after_kib - before_kib) * 1024 / events;
+struct Traces {
+  Trace vantic, ostrel, floor;
+  Clock::time_point start = Clock::now();
+  void Sample(const Programs& p) {
+    const double at = std::chrono::duration<double>(Clock::now() - start).count();
+    vantic.Add(at, p.vantic->Memory());
+    ostrel.Add(at, p.ostrel->Memory());
+    floor.Add(at, p.floor->Memory());
+  }
+};
+
+// Growth in KiB a second, read through Wine's steps. Each Wine thread (the RPC threads that
+// serve a reader come and go by the second) holds about 1 MB of stack pages, and the last one to
+// end keeps its stack until the next ends, so private memory jumps by a megabyte whenever the
+// count changes. The slope is the median of the slopes between every two samples at least half
+// the phase apart that saw the same number of threads: the stacks cancel in each pair, and the
+// median outvotes the few pairs that a half-made stack still spoils.
+struct Slope {
+  double kib_per_s = NAN;
+  std::size_t pairs = 0;
+  long fewest = 0, most = 0;  // threads seen
+};
+
+Slope RobustSlope(const Trace& t) {
+  Slope slope;
+  if (t.seconds.size() < 2) return slope;
+  const double gap = (t.seconds.back() - t.seconds.front()) / 2;
+  std::vector<double> slopes;
+  for (std::size_t i = 0; i < t.seconds.size(); ++i) {
+    for (std::size_t j = i + 1; j < t.seconds.size(); ++j) {
+      if (t.threads[i] != t.threads[j] || t.seconds[j] - t.seconds[i] < gap) continue;
+      slopes.push_back((t.kib[j] - t.kib[i]) / (t.seconds[j] - t.seconds[i]));
+    }
+  }
+  slope.pairs = slopes.size();
+  slope.fewest = *std::min_element(t.threads.begin(), t.threads.end());
+  slope.most = *std::max_element(t.threads.begin(), t.threads.end());
+  if (!slopes.empty()) slope.kib_per_s = Percentile(slopes, 0.5);
+  return slope;
+}
+
+struct Growth {
+  double vantic = NAN, ostrel = NAN, floor = NAN;  // bytes per question or per push
+  int fewest = 0;                                  // questions or pushes, of the three
+};
+
+// Bytes per event, from the slope over a phase of `seconds` with `events` spread through it.
+double PerEvent(const Slope& slope, double seconds, int events) {
+  if (events <= 0) return NAN;
+  return slope.kib_per_s * 1024 * seconds / events;
+}
+
+std::string Described(const Trace& t, const Slope& slope) {
+  if (t.kib.empty()) return "not sampled";
+  return Fixed(t.kib.front(), 0) + " -> " + Fixed(t.kib.back(), 0) + " KiB, " +
+         std::to_string(slope.fewest) + "-" + std::to_string(slope.most) + " threads; " +
+         Fixed(slope.kib_per_s * 60, 0) + " KiB a minute";
+}
+
+std::string HowSampled(const Trace& t, const Slope& slope) {
+  return std::to_string(t.kib.size()) +
+         " samples of /proc/<pid>/smaps_rollup, one every 300 ms; "
+         "median slope of " +
+         std::to_string(slope.pairs) +
+         " pairs at least half the phase apart and with as many threads";
 }
 
 // The question phase: every named box of both windows and the floor's edit box asked at once,
@@ -126,86 +200,106 @@ Growth AskFor(const Programs& p, Clock::duration warm, Clock::duration duration,
   Questioner vantic(NamedBoxes(p.vantic->window(), vantic::VanticLayout())),
       ostrel(NamedBoxes(p.ostrel->window(), ostrel::OstrelLayout())),
       floor(EditBoxes(p.floor->window()));
-  // Both samples are taken while the questions go on, after a warm-up by the same questioners:
-  // the threads that serve a reader (Wine's own, about a megabyte each, which end a while after
-  // their reader) are there at both, and only what the questions left counts.
+  // The samples are taken while the questions go on, after a warm-up by the same questioners:
+  // what is made once (the accessibility library, the apartment's server side) is there at all.
   PumpFor(warm);
-  const MemorySample v0 = p.vantic->Memory(), o0 = p.ostrel->Memory(), f0 = p.floor->Memory();
+  Traces traces;
   const int av = vantic.answered(), ao = ostrel.answered(), af = floor.answered();
-  PumpFor(duration);
-  const MemorySample v1 = p.vantic->Memory(), o1 = p.ostrel->Memory(), f1 = p.floor->Memory();
+  const Clock::time_point end = traces.start + duration;
+  traces.Sample(p);
+  while (Clock::now() < end) {
+    PumpFor(std::min<Clock::duration>(300ms, end - Clock::now()));
+    traces.Sample(p);
+  }
   const int nv = vantic.answered() - av, no = ostrel.answered() - ao, nf = floor.answered() - af;
   vantic.Stop();
   ostrel.Stop();
   floor.Stop();
-  Growth g{PerEvent(v0.private_kib, v1.private_kib, nv),
-           PerEvent(o0.private_kib, o1.private_kib, no),
-           PerEvent(f0.private_kib, f1.private_kib, nf)};
-  const std::string how = " over " + Fixed(std::chrono::duration<double>(duration).count(), 0) +
-                          " s, its named boxes asked in turn by one thread";
-  auto asked = [&](int n, const Questioner& q) {
-    return std::to_string(n) + " questions (" + std::to_string(q.failed()) + " unanswered)" + how;
+  const double seconds = std::chrono::duration<double>(duration).count();
+  const Slope sv = RobustSlope(traces.vantic), so = RobustSlope(traces.ostrel),
+              sf = RobustSlope(traces.floor);
+  const std::string how =
+      " over " + Fixed(seconds, 0) + " s, its boxes asked in turn by one thread; ";
+  auto asked = [&](int n, const Questioner& q, const Trace& t, const Slope& s) {
+    return std::to_string(n) + " questions (" + std::to_string(q.failed()) + " unanswered)" + how +
+           HowSampled(t, s);
   };
-  Row("Vantic private memory, " + phase,
-      Fixed(v0.private_kib, 0) + " -> " + Fixed(v1.private_kib, 0) + " KiB", asked(nv, vantic));
-  Row("Ostrel private memory, " + phase,
-      Fixed(o0.private_kib, 0) + " -> " + Fixed(o1.private_kib, 0) + " KiB", asked(no, ostrel));
-  Row("floor private memory, " + phase,
-      Fixed(f0.private_kib, 0) + " -> " + Fixed(f1.private_kib, 0) + " KiB", asked(nf, floor));
-  return g;
+  Row("Vantic private memory, " + phase, Described(traces.vantic, sv),
+      asked(nv, vantic, traces.vantic, sv));
+  Row("Ostrel private memory, " + phase, Described(traces.ostrel, so),
+      asked(no, ostrel, traces.ostrel, so));
+  Row("floor private memory, " + phase, Described(traces.floor, sf),
+      asked(nf, floor, traces.floor, sf));
+  return {PerEvent(sv, seconds, nv), PerEvent(so, seconds, no), PerEvent(sf, seconds, nf),
+          std::min({nv, no, nf})};
 }
 
 // The push phase: a new reading every 300 ms, no questions.
 Growth PushFor(Station& station, const Programs& p, Clock::duration warm, Clock::duration duration,
-               const std::string& phase, int* vantic_pushes, int* floor_pushes) {
+               const std::string& phase, int* vantic_pushes, int* floor_pushes, int* readings) {
   auto is_floor_push = [](const std::string& line) {
     auto khz = drive::PushedKhz(line);
     return khz && std::stod(*khz) >= 2800000;
   };
-  // As with the questions, both samples are taken while the readings come.
+  // As with the questions, the samples are taken while the readings come, one after each.
   const auto start = Clock::now();
-  int readings = 0, counted_from = 0;
+  int written = 0;
   auto next_reading = [&] {
-    PumpFor(start + (readings + 1) * 300ms - Clock::now());
-    station.dir().RewriteFrequencyInPlace(std::to_string(2820000 + 100 * (readings % 1000)) +
+    PumpFor(start + (written + 1) * 300ms - Clock::now());
+    station.dir().RewriteFrequencyInPlace(std::to_string(2820000 + 100 * (written % 1000)) +
                                           "\r\n");
-    ++readings;
+    ++written;
   };
   while (Clock::now() < start + warm) next_reading();
   station.journal().NewLines();
-  const MemorySample v0 = p.vantic->Memory(), o0 = p.ostrel->Memory(), f0 = p.floor->Memory();
-  counted_from = readings;
-  while (Clock::now() < start + warm + duration) next_reading();
-  const MemorySample v1 = p.vantic->Memory(), o1 = p.ostrel->Memory(), f1 = p.floor->Memory();
-  readings -= counted_from;
+  Traces traces;
+  const int counted_from = written;
+  traces.Sample(p);
+  while (Clock::now() < start + warm + duration) {
+    next_reading();
+    traces.Sample(p);
+  }
+  *readings = written - counted_from;
   int nv = 0, nf = 0;
   for (const std::string& line : station.journal().NewLines()) {
     if (drive::IsPush(line)) ++(is_floor_push(line) ? nf : nv);
   }
   *vantic_pushes = nv;
   *floor_pushes = nf;
-  Row("Vantic private memory, " + phase,
-      Fixed(v0.private_kib, 0) + " -> " + Fixed(v1.private_kib, 0) + " KiB",
-      std::to_string(nv) + " pushes of " + std::to_string(readings) +
-          " readings, one every 300 ms");
-  Row("Ostrel private memory, " + phase,
-      Fixed(o0.private_kib, 0) + " -> " + Fixed(o1.private_kib, 0) + " KiB",
-      std::to_string(readings) + " readings shown");
-  Row("floor private memory, " + phase,
-      Fixed(f0.private_kib, 0) + " -> " + Fixed(f1.private_kib, 0) + " KiB",
-      std::to_string(nf) + " bindings (poll_floor --bind)");
-  return {PerEvent(v0.private_kib, v1.private_kib, nv),
-          PerEvent(o0.private_kib, o1.private_kib, readings),
-          PerEvent(f0.private_kib, f1.private_kib, nf)};
+  const double seconds = std::chrono::duration<double>(duration).count();
+  const Slope sv = RobustSlope(traces.vantic), so = RobustSlope(traces.ostrel),
+              sf = RobustSlope(traces.floor);
+  Row("Vantic private memory, " + phase, Described(traces.vantic, sv),
+      std::to_string(nv) + " pushes of " + std::to_string(*readings) +
+          " readings, one every 300 ms; " + HowSampled(traces.vantic, sv));
+  Row("Ostrel private memory, " + phase, Described(traces.ostrel, so),
+      std::to_string(*readings) + " readings shown; " + HowSampled(traces.ostrel, so));
+  Row("floor private memory, " + phase, Described(traces.floor, sf),
+      std::to_string(nf) + " bindings (poll_floor --bind); " + HowSampled(traces.floor, sf));
+  return {PerEvent(sv, seconds, nv), PerEvent(so, seconds, *readings), PerEvent(sf, seconds, nf)};
+}
+
+// STATION_SOAK_SECONDS sets both phases' measured length, for a long soak by hand.
+std::optional<std::chrono::seconds> PhaseFromEnvironment() {
+  wchar_t text[32];
+  const DWORD n = GetEnvironmentVariableW(L"STATION_SOAK_SECONDS", text, 32);
+  const long seconds = n > 0 && n < 32 ? std::wcstol(text, nullptr, 10) : 0;
+  if (seconds <= 0) return std::nullopt;
+  return std::chrono::seconds(seconds);
 }
 
 }  // namespace
 
 void MeasureSoak(const BenchOptions& options) {
   const auto warm = options.quick ? 10s : 20s;
-  const auto phase = options.quick ? 30s : 60s;
-  Note("soak: questions, then pushes, each %lld s to warm up and %lld s measured",
-       static_cast<long long>(warm.count()), static_cast<long long>(phase.count()));
+  // A push grows memory by a page in about forty (Wine's), a question by half a page: the push
+  // phase is the longer, that the page grain and the heap's uneven growth weigh less.
+  const std::optional<std::chrono::seconds> set = PhaseFromEnvironment();
+  const std::chrono::seconds asking = set.value_or(options.quick ? 30s : 60s);
+  const std::chrono::seconds pushing = set.value_or(options.quick ? 60s : 120s);
+  Note("soak: questions, then pushes, each %lld s to warm up, measured for %lld and %lld s",
+       static_cast<long long>(warm.count()), static_cast<long long>(asking.count()),
+       static_cast<long long>(pushing.count()));
   Station station(options.exes);
   station.dir().WriteFrequency("2810000\r\n");
   WatchedProgram& vantic = station.StartVantic();
@@ -216,47 +310,47 @@ void MeasureSoak(const BenchOptions& options) {
   const Programs programs{&vantic, &ostrel, &floor};
   // What is made once (the accessibility library, the apartment's server side, the first
   // bindings' caches) is made in each phase's warm-up, before its first sample.
-  const Growth asked = AskFor(programs, warm, phase, "question phase");
-  int vantic_pushes = 0, floor_pushes = 0;
-  const Growth pushed =
-      PushFor(station, programs, warm, phase, "push phase", &vantic_pushes, &floor_pushes);
+  const Growth asked = AskFor(programs, warm, asking, "question phase");
+  int vantic_pushes = 0, floor_pushes = 0, readings = 0;
+  const Growth pushed = PushFor(station, programs, warm, pushing, "push phase", &vantic_pushes,
+                                &floor_pushes, &readings);
 
-  // /proc counts whole 4 KiB pages: one page over the phase's events is the figures' grain.
   const std::string floor_how =
       "poll_floor --bind --focused-edit --answer-accessible beside both programs: its edit box "
       "answers WM_GETOBJECT with the standard object (CreateStdAccessibleObject, "
-      "LresultFromObject), asked as often; max(floor, 1 B)";
+      "LresultFromObject) and its sleep answers the reader's calls, asked as fast; max(floor, 1 "
+      "B)";
+  // /proc counts whole 4 KiB pages: one page over the phase's events is a figure's grain.
+  const double question_page = 4096.0 / std::max(asked.fewest, 1);
   FloorRow("private memory growth per screen-reader question, Vantic", asked.vantic,
-           std::max(asked.floor, 1.0), "B", 0, 1.0, floor_how);
+           std::max(asked.floor, 1.0), "B", 0, 1.0, floor_how, question_page);
   FloorRow("private memory growth per screen-reader question, Ostrel", asked.ostrel,
-           std::max(asked.floor, 1.0), "B", 0, 1.0, floor_how);
+           std::max(asked.floor, 1.0), "B", 0, 1.0, floor_how, question_page);
+  const double page = 4096.0 / std::max(std::min(vantic_pushes, floor_pushes), 1);
   FloorRow("private memory growth per push, Vantic", pushed.vantic, std::max(pushed.floor, 1.0),
            "B", 0, 1.0,
            "poll_floor --bind beside Vantic, binding and pushing on the same readings; "
            "max(floor, 1 B); one 4 KiB page is " +
-               Fixed(4096.0 / std::max(std::min(vantic_pushes, floor_pushes), 1), 0) +
-               " B a push here",
-           4096.0 / std::max(std::min(vantic_pushes, floor_pushes), 1));
+               Fixed(page, 0) + " B a push here",
+           page);
   Row("Ostrel private memory growth per reading", Fixed(pushed.ostrel, 0) + " B",
       "the push phase's readings, each shown and read back from the logger");
-  // A contest weekend's pace: a reading every 300 ms, and each window's boxes asked once every
-  // 10 s by a screen reader.
-  auto per_hour = [](double per_question, std::size_t boxes, double per_push) {
-    return (per_question * 360.0 * static_cast<double>(boxes) + per_push * 12000.0) / 1024;
+  // A contest weekend's pace: a reading every 300 ms (12000 an hour, each pushed as often as in
+  // the push phase) and one screen-reader question a window every 10 s (360 an hour).
+  const double per_reading = 12000.0 / std::max(readings, 1);
+  auto per_hour_kib = [&](double per_question, double per_push, int pushes) {
+    return (per_question * 360 + per_push * pushes * per_reading) / 1024;
   };
-  const std::size_t vantic_boxes = NamedBoxes(vantic.window(), vantic::VanticLayout()).size();
-  const std::size_t ostrel_boxes = NamedBoxes(ostrel.window(), ostrel::OstrelLayout()).size();
-  Row("Vantic private memory growth per hour at a contest's pace",
-      Fixed(per_hour(asked.vantic, vantic_boxes, pushed.vantic), 0) + " KiB",
-      "from the figures above: each of its " + std::to_string(vantic_boxes) +
-          " named boxes asked every 10 s, a push every 300 ms");
-  Row("Ostrel private memory growth per hour at a contest's pace",
-      Fixed(per_hour(asked.ostrel, ostrel_boxes, pushed.ostrel), 0) + " KiB",
-      "each of its " + std::to_string(ostrel_boxes) +
-          " named boxes asked every 10 s, a reading every 300 ms");
-  Row("floor private memory growth per hour at the same pace",
-      Fixed(per_hour(asked.floor, 1, pushed.floor), 0) + " KiB",
-      "its one edit box asked every 10 s, a binding every 300 ms");
+  const double floor_hour = per_hour_kib(asked.floor, pushed.floor, floor_pushes);
+  const std::string pace =
+      "at a contest's pace, from the figures above: a question every 10 s and a reading every "
+      "300 ms; the floor's at the same pace, max(floor, 1 KiB), is ";
+  FloorRow("private memory growth per hour, Vantic",
+           per_hour_kib(asked.vantic, pushed.vantic, vantic_pushes), std::max(floor_hour, 1.0),
+           "KiB", 0, 1.0, pace + Fixed(floor_hour, 0) + " KiB");
+  FloorRow("private memory growth per hour, Ostrel",
+           per_hour_kib(asked.ostrel, pushed.ostrel, readings), std::max(floor_hour, 1.0), "KiB", 0,
+           1.0, pace + Fixed(floor_hour, 0) + " KiB");
 }
 
 }  // namespace bench
