@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win/scoped_win.h"
+#include "tools/bench/windows/process_pick.h"
 #include "tools/bench/windows/report.h"
 
 namespace bench {
@@ -68,6 +69,13 @@ double StatSeconds(const std::string& stat) {
   return (std::stod(f[11]) + std::stod(f[12])) / static_cast<double>(ClockTicks());
 }
 
+// This process's environment variable `name`, "" when unset.
+std::string EnvironmentText(const char* name) {
+  char text[4096];
+  const DWORD n = GetEnvironmentVariableA(name, text, sizeof text);
+  return n > 0 && n < sizeof text ? std::string(text, n) : std::string();
+}
+
 constexpr NTSTATUS kStatusInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
 
 long HandleCount(DWORD process_id) {
@@ -108,12 +116,16 @@ double PrivateKiB(int pid) {
 
 }  // namespace
 
-int FindLinuxProcess(const std::string& text) {
+int FindLinuxProcess(const std::string& text, int* elsewhere) {
+  std::vector<ProcEntry> entries;
   for (const std::wstring& pid : NumericEntries(L"Z:\\proc")) {
     std::string line = ReadWhole(L"Z:\\proc\\" + pid + L"\\cmdline");
-    if (line.find(text) != std::string::npos) return std::stoi(pid);
+    if (line.find(text) == std::string::npos) continue;
+    entries.push_back({std::stoi(pid), line, ReadWhole(L"Z:\\proc\\" + pid + L"\\environ")});
   }
-  return 0;
+  const ProcPick pick = PickLinuxProcess(entries, text, EnvironmentText("WINEPREFIX"));
+  if (elsewhere != nullptr) *elsewhere = pick.elsewhere;
+  return pick.pid;
 }
 
 long ClockTicks() {
