@@ -108,8 +108,15 @@ WatchedProgram& Station::Start(const std::wstring& exe, const wchar_t* copy_name
   }
   watched->process = platform::win::ScopedHandle(OpenProcess(
       PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, watched->program->ProcessId()));
-  watched->linux_pid = FindLinuxProcess(Narrow(copy));
+  int elsewhere = 0;
+  watched->linux_pid = FindLinuxProcess(Narrow(copy), &elsewhere);
   if (watched->linux_pid == 0) Note("no /proc entry found for %s", Narrow(copy).c_str());
+  if (elsewhere > 0) {
+    Note(
+        "%s: /proc pid %d; %d process(es) of the same command line in another Wine prefix "
+        "passed over",
+        name, watched->linux_pid, elsewhere);
+  }
   programs_.push_back(std::move(watched));
   return *programs_.back();
 }

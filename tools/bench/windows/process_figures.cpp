@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/win/scoped_win.h"
+#include "tools/bench/windows/process_pick.h"
 #include "tools/bench/windows/report.h"
-#include "tools/drive/text_convert.h"
 
 namespace bench {
 namespace {
@@ -70,6 +70,13 @@ double StatSeconds(const std::string& stat) {
   return (std::stod(f[11]) + std::stod(f[12])) / static_cast<double>(ClockTicks());
 }
 
+// This process's environment variable `name`, "" when unset.
+std::string EnvironmentText(const char* name) {
+  char text[4096];
+  const DWORD n = GetEnvironmentVariableA(name, text, sizeof text);
+  return n > 0 && n < sizeof text ? std::string(text, n) : std::string();
+}
+
 constexpr NTSTATUS kStatusInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
 
 long HandleCount(DWORD process_id) {
@@ -118,24 +125,16 @@ long LinuxThreads(int pid) {
 
 }  // namespace
 
-int FindLinuxProcess(const std::string& text) {
-  // Every prefix has its own C:, so a program copied to the same folder in another prefix (a
-  // second station on the same machine) has the same command line: its environment tells them
-  // apart.
-  wchar_t prefix[1024];
-  const DWORD n = GetEnvironmentVariableW(L"WINEPREFIX", prefix, 1024);
-  const std::string ours =
-      n > 0 && n < 1024 ? std::string("WINEPREFIX=") + drive::Narrow(prefix) + '\0' : std::string();
+int FindLinuxProcess(const std::string& text, int* elsewhere) {
+  std::vector<ProcEntry> entries;
   for (const std::wstring& pid : NumericEntries(L"Z:\\proc")) {
     std::string line = ReadWhole(L"Z:\\proc\\" + pid + L"\\cmdline");
     if (line.find(text) == std::string::npos) continue;
-    if (!ours.empty() &&
-        ReadWhole(L"Z:\\proc\\" + pid + L"\\environ").find(ours) == std::string::npos) {
-      continue;
-    }
-    return std::stoi(pid);
+    entries.push_back({std::stoi(pid), line, ReadWhole(L"Z:\\proc\\" + pid + L"\\environ")});
   }
-  return 0;
+  const ProcPick pick = PickLinuxProcess(entries, text, EnvironmentText("WINEPREFIX"));
+  if (elsewhere != nullptr) *elsewhere = pick.elsewhere;
+  return pick.pid;
 }
 
 long ClockTicks() {

@@ -13,8 +13,9 @@
 
 namespace bench {
 
-// The Linux process whose command line holds `text`; 0 when there is none.
-int FindLinuxProcess(const std::string& text);
+// The Linux process of this Wine prefix whose command line holds `text`; 0 when there is none.
+// `elsewhere`, when given, counts those of other prefixes that hold it too, passed over.
+int FindLinuxProcess(const std::string& text, int* elsewhere = nullptr);
 
 // Linux's clock ticks per second, in which /proc/<pid>/stat counts.
 long ClockTicks();
