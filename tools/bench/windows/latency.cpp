@@ -22,6 +22,11 @@ using drive::IsPush;
 
 constexpr unsigned kSeed = 20240611;
 
+// The floor does Vantic's job at its least: it shows each new reading in an edit box that has
+// the focus, as Vantic's In box shows it before the logger is called, and then binds and pushes.
+constexpr wchar_t kFloorArguments[] = L"--bind --focused-edit --show-reading";
+constexpr char kFloorName[] = "poll_floor --bind --focused-edit --show-reading";
+
 // Follows a program's Set Rig sequences in the journal as the lines arrive (the floor's binding
 // has the same shape): GetEntry starts one, the getband after the push ends it.
 class SetRigWatch {
@@ -248,7 +253,9 @@ LatencySplit SplitOf(const Contender& contender, int turn, const std::vector<Fol
 }  // namespace
 
 void MeasureLatency(const BenchOptions& options) {
-  const int readings = options.quick ? 50 : 150;
+  // The full run's 99th percentile is the fourth slowest of 300, so that one stray reading
+  // does not decide it.
+  const int readings = options.quick ? 50 : 300;
   Note("latency: %d readings each by Vantic and the floor, by turns in blocks of %d", readings,
        kBlock);
   // Each program in a folder of its own, both running throughout against the one stand-in; the
@@ -265,7 +272,7 @@ void MeasureLatency(const BenchOptions& options) {
   floor_folder.WriteFrequency(ReadingText(0));
   WatchedProgram& vantic_program = station.StartVantic(&vantic_folder);
   station.WaitForPush(vantic_program, vantic.PushedKhz(0));
-  station.StartFloor(L"poll_floor_bind.exe", L"--bind", "floor", &floor_folder);
+  station.StartFloor(L"poll_floor_bind.exe", kFloorArguments, "floor", &floor_folder);
   if (!station.WaitForPushLine(floor.PushedKhz(0))) {
     throw std::runtime_error("the floor did not push");
   }
@@ -287,8 +294,8 @@ void MeasureLatency(const BenchOptions& options) {
 
   const LatencySplit floor_split = SplitOf(floor, 1, lines, turns_passed);
   Row("floor push latency", Spread(floor.run.latency),
-      std::to_string(floor.run.latency.size()) + " readings as above, pushed by poll_floor " +
-          "--bind in a folder of its own (" + std::to_string(floor.run.missed) +
+      std::to_string(floor.run.latency.size()) + " readings as above, pushed by " + kFloorName +
+          " in a folder of its own (" + std::to_string(floor.run.missed) +
           " not pushed within 10 s)");
   PrintSplit("floor", floor_split);
   Row("floor Set Rig up to the push", Spread(floor.run.watch.up_to_push),
@@ -303,9 +310,10 @@ void MeasureLatency(const BenchOptions& options) {
                " ms), the mean wait for a reading written at a random moment");
   FloorRow("push handling from the read, median", Percentile(vantic_split.handling, 0.5),
            Percentile(floor_split.handling, 0.5), "ms", 1, 1.05,
-           "poll_floor --bind: GetActiveObject, GetEntry, getlogfrequency, getband, "
-           "SetLogFrequencyEx, getlogfrequency, getband, Release, same stand-in, readings by "
-           "turns with Vantic's in blocks of " +
+           std::string(kFloorName) +
+               ": the reading written to its focused edit box, then GetActiveObject, GetEntry, "
+               "getlogfrequency, getband, SetLogFrequencyEx, getlogfrequency, getband, Release, "
+               "same stand-in, readings by turns with Vantic's in blocks of " +
                std::to_string(kBlock) + ", both running throughout");
   FloorRow("push handling from the read, 99th", Percentile(vantic_split.handling, 0.99),
            Percentile(floor_split.handling, 0.99), "ms", 1, 1.05, "as above");
