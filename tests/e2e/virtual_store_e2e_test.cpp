@@ -10,21 +10,16 @@
 
 #include "e2e_station.h"
 #include "ostrel/ostrel_layout.h"
+#include "tools/drive/environment.h"
 #include "vantic/vantic_layout.h"
 
 namespace e2e {
 namespace {
 
-std::wstring Variable(const wchar_t* name) {
-  wchar_t text[MAX_PATH];
-  const DWORD length = GetEnvironmentVariableW(name, text, MAX_PATH);
-  return length > 0 && length < MAX_PATH ? std::wstring(text, length) : L"";
-}
-
 // The user's VirtualStore folder that stands for `folder` ("C:\..."): the store, then the path
 // without its drive.
 std::wstring StoreFolderOf(const std::wstring& folder) {
-  return Variable(L"LOCALAPPDATA") + L"\\VirtualStore" + folder.substr(2);
+  return drive::EnvironmentText(L"LOCALAPPDATA") + L"\\VirtualStore" + folder.substr(2);
 }
 
 std::wstring ShortName(const std::wstring& path) {
@@ -63,8 +58,8 @@ class VirtualStoreTest : public StationTest, public testing::WithParamInterface<
   // A station folder under %ProgramFiles(x86)%, and its VirtualStore folder, where a legacy
   // writer's file goes.
   std::unique_ptr<ScratchDir> station = std::make_unique<ScratchDir>(
-      Variable(L"ProgramFiles(x86)") + L"\\station-" + std::to_wstring(GetCurrentProcessId()) +
-      L"-" + std::to_wstring(++made_));
+      drive::EnvironmentText(L"ProgramFiles(x86)") + L"\\station-" +
+      std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++made_));
   std::unique_ptr<ScratchDir> store = std::make_unique<ScratchDir>(StoreFolderOf(station->path()));
 };
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/drive/environment.h"
 #include "tools/drive/journal_lines.h"
 #include "tools/drive/text_convert.h"
 #include "tools/drive/wait_until.h"
@@ -45,16 +46,15 @@ std::string ReadText(const std::wstring& path) {
 
 FolderWatch::FolderWatch(const std::wstring& folder)
     : folder_(folder), output_(folder + L"\\watch.log") {
-  wchar_t watcher[MAX_PATH];
-  DWORD n = GetEnvironmentVariableW(L"STATION_FILE_WATCH", watcher, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) throw std::runtime_error("STATION_FILE_WATCH is not set");
+  const std::wstring watcher = drive::EnvironmentText(L"STATION_FILE_WATCH");
+  if (watcher.empty()) throw std::runtime_error("STATION_FILE_WATCH is not set");
   // Wine starts a Linux program given by its Unix path as it starts a Windows one.
-  std::wstring command = L"\"" + std::wstring(watcher) + L"\" \"" + drive::Widen(UnixPath(folder)) +
-                         L"\" \"" + drive::Widen(UnixPath(folder)) + L"/watch.log\"";
+  std::wstring command = L"\"" + watcher + L"\" \"" + drive::Widen(UnixPath(folder)) + L"\" \"" +
+                         drive::Widen(UnixPath(folder)) + L"/watch.log\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(watcher, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+  if (!CreateProcessW(watcher.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &process)) {
     throw std::runtime_error("cannot start the folder watcher");
   }

@@ -12,6 +12,8 @@
 #include "platform/win/scoped_win.h"
 #include "tools/bench/windows/process_pick.h"
 #include "tools/bench/windows/report.h"
+#include "tools/drive/environment.h"
+#include "tools/drive/text_convert.h"
 
 namespace bench {
 namespace {
@@ -70,13 +72,6 @@ double StatSeconds(const std::string& stat) {
   return (std::stod(f[11]) + std::stod(f[12])) / static_cast<double>(ClockTicks());
 }
 
-// This process's environment variable `name`, "" when unset.
-std::string EnvironmentText(const char* name) {
-  char text[4096];
-  const DWORD n = GetEnvironmentVariableA(name, text, sizeof text);
-  return n > 0 && n < sizeof text ? std::string(text, n) : std::string();
-}
-
 constexpr NTSTATUS kStatusInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
 
 long HandleCount(DWORD process_id) {
@@ -132,7 +127,8 @@ int FindLinuxProcess(const std::string& text, int* elsewhere) {
     if (line.find(text) == std::string::npos) continue;
     entries.push_back({std::stoi(pid), line, ReadWhole(L"Z:\\proc\\" + pid + L"\\environ")});
   }
-  const ProcPick pick = PickLinuxProcess(entries, text, EnvironmentText("WINEPREFIX"));
+  const ProcPick pick =
+      PickLinuxProcess(entries, text, drive::Narrow(drive::EnvironmentText(L"WINEPREFIX")));
   if (elsewhere != nullptr) *elsewhere = pick.elsewhere;
   return pick.pid;
 }
@@ -140,9 +136,7 @@ int FindLinuxProcess(const std::string& text, int* elsewhere) {
 long ClockTicks() {
   static const long ticks = [] {
     // The shell passes getconf CLK_TCK; Linux gives 100 everywhere we run.
-    wchar_t text[32];
-    DWORD n = GetEnvironmentVariableW(L"STATION_CLK_TCK", text, 32);
-    long value = n > 0 && n < 32 ? std::wcstol(text, nullptr, 10) : 0;
+    const long value = drive::EnvironmentNumber(L"STATION_CLK_TCK");
     return value > 0 ? value : 100L;
   }();
   return ticks;

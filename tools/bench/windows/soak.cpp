@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +20,7 @@
 #include "tools/bench/windows/measurements.h"
 #include "tools/bench/windows/report.h"
 #include "tools/bench/windows/spread.h"
+#include "tools/drive/environment.h"
 #include "tools/drive/journal_lines.h"
 
 namespace bench {
@@ -281,10 +281,8 @@ Growth PushFor(Station& station, const Programs& p, Clock::duration warm, Clock:
 
 // STATION_SOAK_SECONDS sets both phases' measured length, for a long soak by hand.
 std::optional<std::chrono::seconds> PhaseFromEnvironment() {
-  wchar_t text[32];
-  const DWORD n = GetEnvironmentVariableW(L"STATION_SOAK_SECONDS", text, 32);
-  const long seconds = n > 0 && n < 32 ? std::wcstol(text, nullptr, 10) : 0;
-  if (seconds <= 0) return std::nullopt;
+  const long seconds = drive::EnvironmentNumber(L"STATION_SOAK_SECONDS");
+  if (seconds == 0) return std::nullopt;
   return std::chrono::seconds(seconds);
 }
 
