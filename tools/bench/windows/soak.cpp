@@ -340,15 +340,22 @@ void MeasureSoak(const BenchOptions& options) {
     return (per_question * 360 + per_push * pushes * per_reading) / 1024;
   };
   const double floor_hour = per_hour_kib(asked.floor, pushed.floor, floor_pushes);
+  // The hour is the phases' figures scaled up, and their grain with them: one page over the push
+  // phase is a page every few hundred readings, some hundred KiB an hour.
+  auto hour_grain_kib = [&](int pushes) {
+    const double push_page = 4096.0 / std::max(std::min(pushes, floor_pushes), 1);
+    return per_hour_kib(question_page, push_page, pushes);
+  };
   const std::string pace =
       "at a contest's pace, from the figures above: a question every 10 s and a reading every "
-      "300 ms; the floor's at the same pace, max(floor, 1 KiB), is ";
+      "300 ms; their pages' grain scaled alike; the floor's at the same pace, max(floor, 1 KiB), "
+      "is ";
   FloorRow("private memory growth per hour, Vantic",
            per_hour_kib(asked.vantic, pushed.vantic, vantic_pushes), std::max(floor_hour, 1.0),
-           "KiB", 0, 1.0, pace + Fixed(floor_hour, 0) + " KiB");
+           "KiB", 0, 1.0, pace + Fixed(floor_hour, 0) + " KiB", hour_grain_kib(vantic_pushes));
   FloorRow("private memory growth per hour, Ostrel",
            per_hour_kib(asked.ostrel, pushed.ostrel, readings), std::max(floor_hour, 1.0), "KiB", 0,
-           1.0, pace + Fixed(floor_hour, 0) + " KiB");
+           1.0, pace + Fixed(floor_hour, 0) + " KiB", hour_grain_kib(readings));
 }
 
 }  // namespace bench
