@@ -13,6 +13,7 @@
 #include "tools/bench/windows/report.h"
 #include "tools/bench/windows/spread.h"
 #include "tools/drive/journal_lines.h"
+#include "tools/drive/text_convert.h"
 
 namespace bench {
 namespace {
@@ -24,8 +25,8 @@ constexpr unsigned kSeed = 20240611;
 
 // The floor does Vantic's job at its least: it shows each new reading in an edit box that has
 // the focus, as Vantic's In box shows it before the logger is called, and then binds and pushes.
-constexpr wchar_t kFloorArguments[] = L"--bind --focused-edit --show-reading";
-constexpr char kFloorName[] = "poll_floor --bind --focused-edit --show-reading";
+constexpr char kFloorArguments[] = "--bind --focused-edit --show-reading";
+const std::string kFloorName = std::string("poll_floor ") + kFloorArguments;
 
 // Follows a program's Set Rig sequences in the journal as the lines arrive (the floor's binding
 // has the same shape): GetEntry starts one, the getband after the push ends it.
@@ -272,7 +273,7 @@ void MeasureLatency(const BenchOptions& options) {
   floor_folder.WriteFrequency(ReadingText(0));
   WatchedProgram& vantic_program = station.StartVantic(&vantic_folder);
   station.WaitForPush(vantic_program, vantic.PushedKhz(0));
-  station.StartFloor(L"poll_floor_bind.exe", kFloorArguments, "floor", &floor_folder);
+  station.StartFloor(L"poll_floor_bind.exe", drive::Widen(kFloorArguments), "floor", &floor_folder);
   if (!station.WaitForPushLine(floor.PushedKhz(0))) {
     throw std::runtime_error("the floor did not push");
   }
@@ -310,7 +311,7 @@ void MeasureLatency(const BenchOptions& options) {
                " ms), the mean wait for a reading written at a random moment");
   FloorRow("push handling from the read, median", Percentile(vantic_split.handling, 0.5),
            Percentile(floor_split.handling, 0.5), "ms", 1, 1.05,
-           std::string(kFloorName) +
+           kFloorName +
                ": the reading written to its focused edit box, then GetActiveObject, GetEntry, "
                "getlogfrequency, getband, SetLogFrequencyEx, getlogfrequency, getband, Release, "
                "same stand-in, readings by turns with Vantic's in blocks of " +
