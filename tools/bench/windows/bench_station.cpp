@@ -14,6 +14,11 @@ namespace bench {
 using namespace std::chrono_literals;
 using drive::Narrow;
 
+bool IsFloorPush(const std::string& line) {
+  const auto khz = drive::PushedKhz(line);
+  return khz && std::stod(*khz) >= 2800000;
+}
+
 void PumpFor(Clock::duration duration) {
   auto end = Clock::now() + duration;
   for (;;) {

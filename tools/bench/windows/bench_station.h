@@ -32,6 +32,10 @@ struct StationExes {
   std::wstring floor;  // floor/poll_floor.exe, the least a polling program does
 };
 
+// Whether a journal line is a push of the binding floor: it pushes the number it reads, and the
+// parts that run it beside Vantic write readings from 2 800 000 up, above any push of Vantic's.
+bool IsFloorPush(const std::string& line);
+
 // Waits for the time given while answering this thread's window messages: the COM apartment
 // has a hidden window, and a broadcast must not wait on us.
 void PumpFor(Clock::duration duration);

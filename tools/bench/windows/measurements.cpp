@@ -219,10 +219,6 @@ void MeasureStability(const BenchOptions& options) {
   // The floor binds on each change beside Vantic; it pushes the number as read, above any of
   // Vantic's pushes, so that the journal tells the two apart.
   WatchedProgram& floor = station.StartFloor(L"poll_floor_bind.exe", L"--bind", "floor");
-  auto is_floor_push = [](const std::string& line) {
-    auto khz = drive::PushedKhz(line);
-    return khz && std::stod(*khz) >= 2800000;
-  };
 
   std::atomic<bool> stop{false};
   std::atomic<int> written{0};
@@ -243,7 +239,7 @@ void MeasureStability(const BenchOptions& options) {
   Sample a{vantic.Memory(), ostrel.Memory(), floor.Memory()};
   int vantic_before = 0;
   for (const std::string& line : station.journal().NewLines()) {
-    vantic_before += IsPush(line) && !is_floor_push(line);
+    vantic_before += IsPush(line) && !IsFloorPush(line);
   }
   Note("stability: first sample taken");
   PumpFor(start + second - Clock::now());
@@ -251,7 +247,7 @@ void MeasureStability(const BenchOptions& options) {
   int vantic_bindings = 0, floor_bindings = 0;
   for (const std::string& line : station.journal().NewLines()) {
     if (!IsPush(line)) continue;
-    ++(is_floor_push(line) ? floor_bindings : vantic_bindings);
+    ++(IsFloorPush(line) ? floor_bindings : vantic_bindings);
   }
   stop = true;
   writer.join();

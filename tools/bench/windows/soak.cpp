@@ -6,7 +6,6 @@
 // and reckoned per hour at a contest's pace.
 #include <windows.h>
 #include <ole2.h>
-#include <oleacc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,38 +21,12 @@
 #include "tools/bench/windows/spread.h"
 #include "tools/drive/environment.h"
 #include "tools/drive/journal_lines.h"
+#include "tools/drive/screen_reader.h"
 
 namespace bench {
 namespace {
 
 using namespace std::chrono_literals;
-
-// One question as a screen reader puts it: the box's object, then its name, value, role and
-// state, then the object let go.
-bool Ask(HWND box) {
-  IAccessible* object = nullptr;
-  if (FAILED(AccessibleObjectFromWindow(box, static_cast<DWORD>(OBJID_CLIENT),
-                                        __uuidof(IAccessible),
-                                        reinterpret_cast<void**>(&object)))) {
-    return false;
-  }
-  VARIANT self;
-  VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  BSTR text = nullptr;
-  if (SUCCEEDED(object->get_accName(self, &text))) SysFreeString(text);
-  text = nullptr;
-  if (SUCCEEDED(object->get_accValue(self, &text))) SysFreeString(text);
-  VARIANT answer;
-  VariantInit(&answer);
-  object->get_accRole(self, &answer);
-  VariantClear(&answer);
-  object->get_accState(self, &answer);
-  VariantClear(&answer);
-  object->Release();
-  return true;
-}
 
 // A screen reader of its own for each window: one thread (and one connection to the program, as
 // a screen reader has) asking the window's boxes in turn until told to stop.
@@ -64,17 +37,19 @@ class Questioner {
           CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
           for (std::size_t i = 0; !stop_; ++i) {
             if (boxes.empty()) break;
-            ++(Ask(boxes[i % boxes.size()]) ? answered_ : failed_);
+            // One question as a screen reader puts it: the box's object, then its name, value,
+            // role and state.
+            const HRESULT found = drive::ReadAccessible(boxes[i % boxes.size()]).found;
+            ++(SUCCEEDED(found) ? answered_ : failed_);
           }
           CoUninitialize();
         }) {}
   ~Questioner() { Stop(); }
   int answered() const { return answered_; }
-  // The questions answered.
-  int Stop() {
+  // Ends the questions once the one under way is answered.
+  void Stop() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
-    return answered_;
   }
   int failed() const { return failed_; }
 
@@ -101,8 +76,7 @@ std::vector<HWND> NamedBoxes(HWND window, const platform::FormLayout& layout) {
 
 std::vector<HWND> EditBoxes(HWND window) {
   std::vector<HWND> boxes;
-  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
-       child = GetWindow(child, GW_HWNDNEXT)) {
+  for (HWND child : drive::ControlsInZOrder(window)) {
     wchar_t name[16] = {};
     GetClassNameW(child, name, 16);
     if (lstrcmpiW(name, L"Edit") == 0) boxes.push_back(child);
@@ -237,10 +211,6 @@ Growth AskFor(const Programs& p, Clock::duration warm, Clock::duration duration,
 // The push phase: a new reading every 300 ms, no questions.
 Growth PushFor(Station& station, const Programs& p, Clock::duration warm, Clock::duration duration,
                const std::string& phase, int* vantic_pushes, int* floor_pushes, int* readings) {
-  auto is_floor_push = [](const std::string& line) {
-    auto khz = drive::PushedKhz(line);
-    return khz && std::stod(*khz) >= 2800000;
-  };
   // As with the questions, the samples are taken while the readings come, one after each.
   const auto start = Clock::now();
   int written = 0;
@@ -262,7 +232,7 @@ Growth PushFor(Station& station, const Programs& p, Clock::duration warm, Clock:
   *readings = written - counted_from;
   int nv = 0, nf = 0;
   for (const std::string& line : station.journal().NewLines()) {
-    if (drive::IsPush(line)) ++(is_floor_push(line) ? nf : nv);
+    if (drive::IsPush(line)) ++(IsFloorPush(line) ? nf : nv);
   }
   *vantic_pushes = nv;
   *floor_pushes = nf;
