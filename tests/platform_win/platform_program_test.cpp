@@ -14,6 +14,7 @@
 #include "platform/win/program_main.h"
 #include "platform/win/win_form.h"
 #include "platform_test_support.h"
+#include "tools/drive/environment.h"
 #include "tools/drive/program.h"
 #include "tools/drive/text_convert.h"
 
@@ -50,9 +51,8 @@ class ChildProgram : public platform::FormEvents {
 
 // Runs before main when this process was started as the child.
 int RunChildWhenAsked() {
-  wchar_t role[32] = {};
-  if (GetEnvironmentVariableW(kRoleVariable, role, 32) == 0) return 0;
-  const std::wstring which = role;
+  const std::wstring which = drive::EnvironmentText(kRoleVariable);
+  if (which.empty()) return 0;
   ExitProcess(static_cast<UINT>(platform::win::RunWindowsProgram(
       GetModuleHandleW(nullptr), TestLayout(), kProgramName,
       [which](platform::Form& form, platform::LoopHost& host, platform::Automation&) {
