@@ -60,11 +60,19 @@ void OstrelForm::OnChange(const feed::Reading& reading, feed::RetryRule& rule) {
   });
 }
 
-void OstrelForm::SetRig() {
+std::function<void()> OstrelForm::ClickAction(int control_id) {
+  if (control_id != kSetRigButton) return StationWindow::ClickAction(control_id);
+  // The azimuth the box holds at the click is the one sent, however long the logger keeps the
+  // click waiting and whatever the operator types meanwhile.
+  return [this, typed = form_.GetText(kAzimuthEntry)] { SetRig(typed); };
+}
+
+void OstrelForm::SetRig() { SetRig(form_.GetText(kAzimuthEntry)); }
+
+void OstrelForm::SetRig(const std::string& typed) {
   link_.BindLogger();
   link_.ReadLogFrequency();
   link_.ReadBand();
-  std::string typed = form_.GetText(kAzimuthEntry);
   double azimuth = 0;
   try {
     azimuth = feed::ParseLeadingNumber(typed);

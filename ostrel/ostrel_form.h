@@ -3,6 +3,7 @@
 // Ostrel's window: shows each reading and its seven-digit form, shows the logger's bearing, band
 // and frequency, and sends a typed azimuth to the logger.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,7 +18,9 @@ class OstrelForm : public station::StationWindow {
 
   void OnChange(const feed::Reading& reading, feed::RetryRule& rule) override;
 
+  // Sends the azimuth the entry box holds now, or the one it held at the click.
   void SetRig();
+  void SetRig(const std::string& typed);
   void ReSend();
 
   // The window's own state.
@@ -28,6 +31,7 @@ class OstrelForm : public station::StationWindow {
 
  private:
   void OnButton(int control_id) override;
+  std::function<void()> ClickAction(int control_id) override;
   void ShowLoggerValues() override;
   std::string Text(double value);
 };

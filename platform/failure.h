@@ -13,4 +13,12 @@ class Failure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The operator's Retry after the logger kept refusing an action: the action is made again from
+// its first step, binding the logger anew. Not an operating failure: no retry rule takes it, and
+// only the action's own start catches it.
+class ActionRestart : public std::runtime_error {
+ public:
+  ActionRestart() : std::runtime_error("The operator asked to try the busy logger again.") {}
+};
+
 }  // namespace platform

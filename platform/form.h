@@ -2,6 +2,7 @@
 #pragma once
 // The program's window as its handlers see it. Controls are named by their ids in the layout
 // table; the Windows side builds the real window from that table.
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -25,10 +26,17 @@ class FormEvents {
  public:
   virtual ~FormEvents() = default;
   virtual void OnClick(int control_id) = 0;
+  // A click as it arrives, made into what it will do. A click may wait its turn behind a handler
+  // that waits for the logger; what it needs of the window is read here, at the click, so that
+  // what the operator types meanwhile does not change it. By default the click runs OnClick.
+  virtual std::function<void()> TakeClick(int control_id) {
+    return [this, control_id] { OnClick(control_id); };
+  }
   // The window's frame was asked to close (close box, Alt+F4).
   virtual void OnCloseRequest() = 0;
-  // The button that ends the program (QUIT): like the close request, it may run during a wait,
-  // since it only closes the files and the window and ends.
+  // The button that ends the program (QUIT): like the close request, it runs at once wherever it
+  // arrives, even inside a handler that waits for the logger, since it only closes the files and
+  // the window and ends.
   virtual bool EndsProgram(int /*control_id*/) const { return false; }
 };
 

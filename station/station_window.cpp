@@ -1,15 +1,41 @@
 // SPDX-License-Identifier: MIT
 #include "station/station_window.h"
 
+#include "platform/failure.h"
+
 namespace station {
+
+namespace {
+
+// Runs the action again from its first step for as long as the operator answers Retry.
+template <class Action>
+void MadeAgainOnRetry(const Action& action) {
+  for (;;) {
+    try {
+      action();
+      return;
+    } catch (const platform::ActionRestart&) {
+    }
+  }
+}
+
+}  // namespace
 
 void StationWindow::Load() {
   form_.Show();
   PrepareFirstBinding();
-  link_.BindLogger();
-  link_.RefreshFromLogger();
-  ShowLoggerValues();
+  MadeAgainOnRetry([this] { GetData(); });
   feed::PollLoop(host_, *this).Run();  // its freqold starts empty: the first reading is a change
+}
+
+std::function<void()> StationWindow::TakeClick(int control_id) {
+  std::function<void()> action = ClickAction(control_id);
+  if (!action) return action;
+  return [action = std::move(action)] { MadeAgainOnRetry(action); };
+}
+
+std::function<void()> StationWindow::ClickAction(int control_id) {
+  return [this, control_id] { OnClick(control_id); };
 }
 
 void StationWindow::OnClick(int control_id) {

@@ -2,6 +2,8 @@
 #pragma once
 // What both windows do alike around the logger link: the start-up steps, Get Data and QUIT. Each
 // program adds its own change handler, its Set Rig and what it shows of the logger's values.
+#include <functional>
+
 #include "feed/poll_loop.h"
 #include "platform/automation.h"
 #include "platform/form.h"
@@ -17,6 +19,9 @@ class StationWindow : public platform::FormEvents, public feed::ChangeHandler {
 
   // QUIT and Get Data here, every other button in the program's own OnButton.
   void OnClick(int control_id) override;
+  // The click as the program's ClickAction makes it, started again from its first step whenever
+  // the operator answers Retry to a busy logger.
+  std::function<void()> TakeClick(int control_id) final;
   void OnCloseRequest() override { Quit(); }
   bool EndsProgram(int control_id) const override { return control_id == buttons_.quit; }
 
@@ -42,6 +47,8 @@ class StationWindow : public platform::FormEvents, public feed::ChangeHandler {
         link_(dialect, automation, objects, exchange) {}
 
   virtual void OnButton(int control_id) = 0;
+  // What a click will do, read from the window at the click: by default OnClick.
+  virtual std::function<void()> ClickAction(int control_id);
 
   // Runs at start-up just before the first binding.
   virtual void PrepareFirstBinding() {}

@@ -19,33 +19,26 @@ void VanticForm::OnButton(int control_id) {
 void VanticForm::OnChange(const feed::Reading& reading, feed::RetryRule& rule) {
   freqflo = reading.freqflo;
   rule.Run([&] { form_.SetText(kReadingBox, feed::SignSlotText(freqflo)); });
-  // A failing step comes back here, so the retry rule makes it again until the logger answers
-  // and no reading is lost; the steps before it stay done.
-  SetRigSteps([&](auto&& step) { rule.Run(step); });
+  // The press is one step: when any of its calls fails, the rule presses Set Rig again whole,
+  // binding anew and reading the band again, so that a logger restarted or a band changed
+  // meanwhile is met as it is then. A press made again may push this reading twice, never an
+  // older one: the loop reads the file again only once the press went through.
+  rule.Run([&] { SetRig(); });
 }
 
 void VanticForm::SetRig() {
-  SetRigSteps([](auto&& step) { step(); });
-}
-
-template <class Run>
-void VanticForm::SetRigSteps(Run&& run) {
-  run([&] { link_.BindLogger(); });
-  run([&] { link_.ReadLogFrequency(); });
-  run([&] { link_.ReadBand(); });
-  run([&] {
-    if (auto oscillator = LocalOscillatorKHz(exchange.band)) bandf = *oscillator;
-    freqflo2 = IntermediateKHz(freqflo);
-    if (bandf < kOscillatorFloorKHz) bandf = kOscillatorFloorKHz;
-    freqflo3 = bandf + freqflo2;
-  });
-  run([&] { link_.PushLogFrequency(freqflo3); });
-  run([&] { link_.ReadLogFrequency(); });
-  run([&] { link_.ReadBand(); });
-  run([&] {
-    ShowLoggerValues();
-    form_.SetText(kPushedBox, feed::DoubleText(freqflo3, form_.DecimalSeparator()));
-  });
+  link_.BindLogger();
+  link_.ReadLogFrequency();
+  link_.ReadBand();
+  if (auto oscillator = LocalOscillatorKHz(exchange.band)) bandf = *oscillator;
+  freqflo2 = IntermediateKHz(freqflo);
+  if (bandf < kOscillatorFloorKHz) bandf = kOscillatorFloorKHz;
+  freqflo3 = bandf + freqflo2;
+  link_.PushLogFrequency(freqflo3);
+  link_.ReadLogFrequency();
+  link_.ReadBand();
+  ShowLoggerValues();
+  form_.SetText(kPushedBox, feed::DoubleText(freqflo3, form_.DecimalSeparator()));
 }
 
 void VanticForm::ShowLoggerValues() {

@@ -22,11 +22,6 @@ class VanticForm : public station::StationWindow {
 
  private:
   void OnButton(int control_id) override;
-  // Set Rig's steps, each handed to `run`: a click runs them straight through, the loop's push
-  // through its retry rule, so that a failed step is made again alone and a push the logger took
-  // is never made twice for one reading.
-  template <class Run>
-  void SetRigSteps(Run&& run);
   void PrepareFirstBinding() override { exchange.radio = 1; }
   void ShowLoggerValues() override;
 };

@@ -13,17 +13,29 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// Whole seconds, as an operator reads a wait; never "0 s" for a refusal that happened.
+std::string SecondsText(milliseconds span) {
+  const long long seconds = std::max<long long>(1, (span.count() + 500) / 1000);
+  return std::to_string(seconds) + " s";
+}
+
+std::string ActionName(const std::string& program, const BusyActionState& action) {
+  switch (action.action) {
+    case BusyAction::StartUp: return program + "'s start-up";
+    case BusyAction::Click:
+      return action.name.empty() ? "what you clicked in " + program
+                                 : program + "'s " + action.name;
+    case BusyAction::Push: return program + "'s push of the reading";
+  }
+  return program;
+}
+
+}  // namespace
+
 milliseconds SteadyNow() {
   return std::chrono::duration_cast<milliseconds>(
       std::chrono::steady_clock::now().time_since_epoch());
 }
-
-std::string DurationText(milliseconds span) {
-  if (span.count() % 1000 == 0) return std::to_string(span.count() / 1000) + " s";
-  return std::to_string(span.count()) + " ms";
-}
-
-}  // namespace
 
 bool IsBusyAnswer(HRESULT hr) {
   return hr == RPC_E_CALL_REJECTED || hr == RPC_E_SERVERCALL_RETRYLATER;
@@ -47,13 +59,17 @@ BusyRetry::BusyRetry(BusySchedule schedule, Clock now, Wait wait, Ask ask)
       now_(std::move(now)),
       wait_(std::move(wait)),
       ask_(std::move(ask)),
-      state_(std::make_shared<State>()) {}
+      state_(std::make_shared<BusyActionState>()) {}
 
-HRESULT BusyRetry::Run(const std::function<HRESULT()>& call) const {
+HRESULT BusyRetry::Run(const std::function<HRESULT()>& call, const RefusalTest& refused) const {
   HRESULT hr = call();
-  if (!IsBusyAnswer(hr)) return hr;
-  State& state = *state_;
-  if (!state.patience_ends) state.patience_ends = now_() + schedule_.patience;
+  if (!refused(hr)) return hr;
+  BusyActionState& state = *state_;
+  // The push is pressed again whole by the loop's rule, from a fresh binding.
+  if (state.action == BusyAction::Push) return hr;
+  const milliseconds first = now_();
+  if (!state.first_refusal) state.first_refusal = first;
+  if (!state.patience_ends) state.patience_ends = first + schedule_.patience;
   milliseconds next_wait = schedule_.first_wait;
   for (;;) {
     const milliseconds left = *state.patience_ends - now_();
@@ -61,65 +77,71 @@ HRESULT BusyRetry::Run(const std::function<HRESULT()>& call) const {
     // The last wait is cut short so that the last try comes as the patience ends.
     wait_(std::min(next_wait, left));
     hr = call();
-    if (!IsBusyAnswer(hr)) return hr;
+    if (!refused(hr)) return hr;
     next_wait = std::min(next_wait * 2, schedule_.longest_wait);
   }
 }
 
-HRESULT BusyRetry::RunOrReport(const std::function<HRESULT()>& call, const std::string& program,
-                               const std::string& what_was_refused) const {
-  for (;;) {
-    const HRESULT hr = Run(call);
-    if (!IsBusyAnswer(hr)) return hr;
-    const BusyAction action = state_->action;
-    if (action == BusyAction::Push || !ask_) {
-      throw Failure(BusyText(program, what_was_refused, schedule_, hr));
-    }
-    if (!ask_(BusyQuestion(program, action, what_was_refused, schedule_, hr))) {
-      throw BusyCancelled();
-    }
-    // Retry: another patience from now, for the call that was refused and the rest after it.
-    state_->patience_ends = now_() + schedule_.patience;
+HRESULT BusyRetry::RunOrReport(const std::function<HRESULT()>& call,
+                               const std::string& program) const {
+  const HRESULT hr = Run(call);
+  if (IsBusyAnswer(hr)) GiveUp(hr, program);
+  return hr;
+}
+
+void BusyRetry::GiveUp(HRESULT hr, const std::string& program) const {
+  BusyActionState& state = *state_;
+  if (state.action == BusyAction::Push || !ask_) {
+    throw Failure("The logger is busy: it refused " + ActionName(program, state) + ". " +
+                  BusyReason(hr));
   }
+  const milliseconds now = now_();
+  const milliseconds refused_for = now - state.first_refusal.value_or(now);
+  if (!ask_(BusyQuestion(program, state, refused_for, hr))) throw BusyCancelled();
+  // Another patience from the next refusal; the time refused so far still counts in the words.
+  state.patience_ends.reset();
+  throw BusyRestart();
 }
 
-BusyRetry::ActionScope::ActionScope(const BusyRetry& retry, BusyAction action)
-    : retry_(retry),
-      action_before_(retry.state_->action),
-      ends_before_(retry.state_->patience_ends) {
-  retry_.Begin(action);
+BusyRetry::ActionScope::ActionScope(const BusyRetry& retry, BusyAction action, std::string name)
+    : retry_(retry), before_(*retry.state_) {
+  *retry_.state_ = BusyActionState{action, std::move(name), std::nullopt, std::nullopt};
 }
 
-BusyRetry::ActionScope::~ActionScope() {
-  retry_.state_->action = action_before_;
-  retry_.state_->patience_ends = ends_before_;
-}
+BusyRetry::ActionScope::~ActionScope() { *retry_.state_ = before_; }
 
 void BusyRetry::Begin(BusyAction action) const {
-  state_->action = action;
-  state_->patience_ends.reset();
+  *state_ = BusyActionState{action, "", std::nullopt, std::nullopt};
 }
 
 void PumpingWait(milliseconds wait) { BusyWindow(std::string()).Wait(wait); }
 
-std::string BusyText(const std::string& program, const std::string& what_was_refused,
-                     const BusySchedule& schedule, HRESULT hr) {
-  return "Finish or close what is open in the logger (a dialog, say), then start " + program +
-         " again. The logger is busy: it refused " + what_was_refused + " for " +
-         DurationText(schedule.patience) + ". " + SystemTextAndCode(static_cast<unsigned long>(hr));
-}
-
-std::string BusyQuestion(const std::string& program, BusyAction action,
-                         const std::string& what_was_refused, const BusySchedule& schedule,
-                         HRESULT hr) {
+std::string BusyQuestion(const std::string& program, const BusyActionState& action,
+                         milliseconds refused_for, HRESULT hr) {
   const std::string cancel =
-      action == BusyAction::StartUp
+      action.action == BusyAction::StartUp
           ? "Cancel ends " + program + "."
           : "Cancel leaves what you clicked undone, and " + program + " keeps running.";
   return "Finish or close what is open in the logger (a dialog, say), then click Retry. " + cancel +
-         " The logger is busy: it has refused " + program + "'s calls for " +
-         DurationText(schedule.patience) + ", the last " + what_was_refused + ". " +
-         SystemTextAndCode(static_cast<unsigned long>(hr));
+         " The logger is busy: it has refused " + ActionName(program, action) + " for " +
+         SecondsText(refused_for) + " in all. " + BusyReason(hr);
+}
+
+std::string BusyReason(HRESULT hr) {
+  const auto code = static_cast<unsigned long>(hr);
+  const std::string system = SystemWords(code);
+  if (!system.empty()) return system + " (" + ErrorCodeText(code) + ")";
+  // Wine has no words for the busy codes; these are what they mean to the operator.
+  switch (hr) {
+    case RPC_E_CALL_REJECTED:
+      return "The logger turned the call away (" + ErrorCodeText(code) + ").";
+    case RPC_E_SERVERCALL_RETRYLATER:
+      return "The logger asked to be called again later (" + ErrorCodeText(code) + ").";
+    case E_NOINTERFACE:
+      return "The logger did not hand out its automation interface (" + ErrorCodeText(code) +
+             ").";
+    default: return "The system has no words for " + ErrorCodeText(code) + ".";
+  }
 }
 
 }  // namespace platform::win

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // A logger with a dialog open refuses incoming calls (RPC_E_CALL_REJECTED, or
-// RPC_E_SERVERCALL_RETRYLATER). A refused call was never run, so it is safe to make again: this
-// makes it again after a short wait, backing off, until the logger takes it or the action's
-// patience has passed. The clock, the wait and the question to the operator are given, so the
-// schedule can be tested.
+// RPC_E_SERVERCALL_RETRYLATER). A refused call was never run, so it is safe to make again. What
+// a refusal does depends on what the operator is doing:
+// - the start-up and a click make the refused call again after a short wait, backing off, until
+//   the logger takes it or the action's patience has passed; then they ask the operator, whose
+//   Retry starts the action again from a fresh binding (BusyRestart) and whose Cancel stops it
+//   (BusyCancelled);
+// - the loop's own push of a reading never waits inside a call: a refusal fails the press at
+//   once, and the loop's retry rule presses it again whole after its yield and sleep, so that a
+//   logger restarted or a band changed meanwhile is met as it is then.
+// The clock, the wait and the question to the operator are given, so the schedule can be tested.
 //
 // Why by hand, around each call, and not a client IMessageFilter whose RetryRejectedCall COM asks
 // what to do: Wine never calls RetryRejectedCall. A refused call there simply fails at once with
@@ -18,6 +24,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "platform/failure.h"
 
 namespace platform::win {
 
@@ -36,8 +44,7 @@ struct BusySchedule {
   std::chrono::milliseconds patience{10000};
 };
 
-// What the program is doing when the logger turns it away. The start-up and a click ask the
-// operator once their patience has passed; the loop's own push of a reading never asks.
+// What the program is doing when the logger turns it away.
 enum class BusyAction { StartUp, Click, Push };
 
 // The operator's Cancel of a busy wait: the action stops where it stood. Not an operating
@@ -47,72 +54,84 @@ class BusyCancelled : public std::runtime_error {
   BusyCancelled() : std::runtime_error("The operator gave up waiting for the busy logger.") {}
 };
 
+// The operator's Retry: the action starts again from its first step, binding the logger anew,
+// so that a logger restarted or a band changed while the question was up is met as it is now.
+using BusyRestart = platform::ActionRestart;
+
+// The action as the operator knows it, and the state its refusals leave: when the action was
+// first refused, and when its current patience ends.
+struct BusyActionState {
+  BusyAction action = BusyAction::StartUp;
+  std::string name;
+  std::optional<std::chrono::milliseconds> first_refusal;
+  std::optional<std::chrono::milliseconds> patience_ends;
+};
+
 class BusyRetry {
  public:
   using Clock = std::function<std::chrono::milliseconds()>;
   using Wait = std::function<void(std::chrono::milliseconds)>;
   // Shows the text and answers true for Retry, false for Cancel.
   using Ask = std::function<bool(const std::string& text)>;
+  // Which answers count as a refusal.
+  using RefusalTest = std::function<bool(HRESULT)>;
 
   // The steady clock, a wait that dispatches the thread's messages, no one to ask.
   BusyRetry();
   BusyRetry(BusySchedule schedule, Clock now, Wait wait, Ask ask = nullptr);
 
-  // Makes the call, and again while it answers busy within the action's patience; returns its
-  // last answer.
-  HRESULT Run(const std::function<HRESULT()>& call) const;
-  // The same, and when the logger stayed busy past the patience: an action that asks puts the
-  // question (BusyQuestion) and on Retry waits another patience, on Cancel throws BusyCancelled;
-  // the loop's push throws the Failure that says the logger is busy (BusyText), for its retry
-  // rule to take.
-  HRESULT RunOrReport(const std::function<HRESULT()>& call, const std::string& program,
-                      const std::string& what_was_refused) const;
+  // Makes the call, and again while it answers a refusal within the action's patience; returns
+  // its last answer. In the loop's push, the first answer.
+  HRESULT Run(const std::function<HRESULT()>& call,
+              const RefusalTest& refused = IsBusyAnswer) const;
+  // Run, and when the last answer is still busy, GiveUp.
+  HRESULT RunOrReport(const std::function<HRESULT()>& call, const std::string& program) const;
+  // After a refusal that Run no longer waits out: the loop's push (and an action with no one to
+  // ask) throws the Failure that says the logger is busy, for its retry rule to take; the
+  // start-up and a click ask the operator, and throw BusyRestart for Retry, BusyCancelled for
+  // Cancel.
+  [[noreturn]] void GiveUp(HRESULT hr, const std::string& program) const;
 
-  // Begins an action with a patience of its own while it lives, and gives the one before back
-  // after it (a click runs inside the loop's cycle).
+  // Begins an action while it lives, and gives the one before back after it (a click runs inside
+  // the loop's cycle). `name` is the action as the operator knows it ("Get Data"); the start-up
+  // and the push are named by their kind. Every Retry within the scope is the same action: the
+  // question says how long the logger has refused it in all.
   class ActionScope {
    public:
-    ActionScope(const BusyRetry& retry, BusyAction action);
+    ActionScope(const BusyRetry& retry, BusyAction action, std::string name = "");
     ~ActionScope();
     ActionScope(const ActionScope&) = delete;
     ActionScope& operator=(const ActionScope&) = delete;
 
    private:
     const BusyRetry& retry_;
-    BusyAction action_before_;
-    std::optional<std::chrono::milliseconds> ends_before_;
+    BusyActionState before_;
   };
   // Begins a new action in place of the current one, for the loop's next cycle.
   void Begin(BusyAction action) const;
 
-  const BusySchedule& Schedule() const { return schedule_; }
-
  private:
-  struct State {
-    BusyAction action = BusyAction::StartUp;
-    // Set at the action's first refusal.
-    std::optional<std::chrono::milliseconds> patience_ends;
-  };
-
   BusySchedule schedule_;
   Clock now_;
   Wait wait_;
   Ask ask_;
   // Shared by the copies that the automation's objects hold: one action at a time.
-  std::shared_ptr<State> state_;
+  std::shared_ptr<BusyActionState> state_;
 };
 
 // Waits while dispatching the thread's messages, so that the window repaints. The window's own
 // wait (BusyWindow) adds its keys and QUIT.
 void PumpingWait(std::chrono::milliseconds wait);
 
-// What the operator reads when the loop's push gave up for now: what to do first, then what
-// happened, then the system's words and the code.
-std::string BusyText(const std::string& program, const std::string& what_was_refused,
-                     const BusySchedule& schedule, HRESULT hr);
-// The question after an action's patience, for its Retry and Cancel.
-std::string BusyQuestion(const std::string& program, BusyAction action,
-                         const std::string& what_was_refused, const BusySchedule& schedule,
-                         HRESULT hr);
+// The steady clock in milliseconds, as BusyRetry takes it.
+std::chrono::milliseconds SteadyNow();
+
+// What the operator reads when an action gave up for now: what to do first, then what happened,
+// how long the logger has refused the action in all, then what the error means.
+std::string BusyQuestion(const std::string& program, const BusyActionState& action,
+                         std::chrono::milliseconds refused_for, HRESULT hr);
+// What a busy answer means: the system's words where Windows has them, else our own; the code
+// after them.
+std::string BusyReason(HRESULT hr);
 
 }  // namespace platform::win

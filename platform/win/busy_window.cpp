@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/win/busy_window.h"
 
-#include <optional>
-
 #include "platform/win/text_convert.h"
 #include "platform/win/wait_deadline.h"
 
 namespace platform::win {
 
 void BusyWindow::Wait(std::chrono::milliseconds wait) {
-  std::optional<HandlerGate::WaitScope> scope;
-  if (gate_ != nullptr) scope.emplace(*gate_);
   const WaitDeadline deadline(wait);
   for (;;) {
     MSG message;
@@ -32,8 +28,6 @@ void BusyWindow::Wait(std::chrono::milliseconds wait) {
 }
 
 bool BusyWindow::AskRetry(const std::string& text) {
-  std::optional<HandlerGate::WaitScope> scope;
-  if (gate_ != nullptr) scope.emplace(*gate_);
   HWND owner = window_ != nullptr && IsWindow(window_) ? window_ : nullptr;
   return MessageBoxW(owner, Widen(text).c_str(), Widen(program_).c_str(),
                      MB_RETRYCANCEL | MB_ICONWARNING | MB_SETFOREGROUND) == IDRETRY;

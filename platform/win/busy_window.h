@@ -9,7 +9,6 @@
 #include <chrono>
 #include <string>
 
-#include "platform/win/handler_gate.h"
 
 namespace platform::win {
 
@@ -18,10 +17,7 @@ class BusyWindow {
   explicit BusyWindow(std::string program) : program_(std::move(program)) {}
 
   // Until then the waits only repaint, as before the window exists.
-  void Attach(HWND window, HandlerGate* gate) {
-    window_ = window;
-    gate_ = gate;
-  }
+  void Attach(HWND window) { window_ = window; }
 
   void Wait(std::chrono::milliseconds wait);
   // A Retry and Cancel box owned by the window; true for Retry.
@@ -30,7 +26,6 @@ class BusyWindow {
  private:
   std::string program_;
   HWND window_ = nullptr;
-  HandlerGate* gate_ = nullptr;
 };
 
 }  // namespace platform::win

@@ -156,7 +156,7 @@ CallResult DispatchObject::Call(const std::string& name, std::vector<Arg>& args)
   const std::string refused_call = "the call " + name;
   HRESULT hr = retry.RunOrReport(
       [&] { return object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id); },
-      patience_->program, refused_call);
+      patience_->program);
   if (IsGoneAnswer(hr)) throw Failure(GoneText(patience_->program, refused_call, hr));
   if (hr == DISP_E_UNKNOWNNAME || hr == DISP_E_MEMBERNOTFOUND) {
     throw Failure("The logger does not know the call \"" + name +
@@ -181,7 +181,7 @@ CallResult DispatchObject::Call(const std::string& name, std::vector<Arg>& args)
                                DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, answer.Get(),
                                &exception, &argument_error);
       },
-      patience_->program, refused_call);
+      patience_->program);
   if (IsGoneAnswer(hr)) throw Failure(GoneText(patience_->program, refused_call, hr));
   if (hr == DISP_E_EXCEPTION) throw Failure(ExceptionText(name, exception));
   if (FAILED(hr)) {

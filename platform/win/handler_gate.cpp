@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/win/handler_gate.h"
 
-#include <algorithm>
 #include <exception>
 
 #include "platform/win/failure_report.h"
@@ -25,34 +24,46 @@ class FlagHolder {
 
 }  // namespace
 
-void HandlerGate::Deliver(const Event& event) {
-  const bool ends = event.close || events_.EndsProgram(event.control_id);
-  if ((pump_depth_ > 0 && !handler_running_) || (wait_depth_ > 0 && ends)) {
-    Run(event);
+void HandlerGate::Click(int control_id) {
+  std::function<void()> action;
+  try {
+    action = events_.TakeClick(control_id);
+  } catch (const std::exception& e) {
+    Fail(FailureText(e));
     return;
   }
-  if (std::find(deferred_.begin(), deferred_.end(), event) == deferred_.end()) {
-    deferred_.push_back(event);
+  if (!action) return;
+  if (events_.EndsProgram(control_id) || MayRunNow()) {
+    Run(action);
+    return;
   }
+  if (!deferred_.empty() && deferred_.back().control_id == control_id) {
+    deferred_.back().action = std::move(action);
+    return;
+  }
+  deferred_.push_back({control_id, std::move(action)});
+}
+
+void HandlerGate::CloseRequest() {
+  Run([this] { events_.OnCloseRequest(); });
 }
 
 void HandlerGate::RunDeferred() {
-  if (handler_running_ || pump_depth_ > 0 || deferred_.empty()) return;
-  std::vector<Event> batch;
-  batch.swap(deferred_);
-  for (const Event& event : batch) Run(event);
+  if (handler_running_ || pump_depth_ > 0) return;
+  // One at a time from the front: a click that arrives while these run goes behind them.
+  while (!deferred_.empty()) {
+    const std::function<void()> action = std::move(deferred_.front().action);
+    deferred_.erase(deferred_.begin());
+    Run(action);
+  }
 }
 
-void HandlerGate::Run(const Event& event) {
+void HandlerGate::Run(const std::function<void()>& action) {
   // The flag stays set while the failure is reported, so that nothing runs behind the report's
   // message box either.
   FlagHolder running(handler_running_);
   try {
-    if (event.close) {
-      events_.OnCloseRequest();
-    } else {
-      events_.OnClick(event.control_id);
-    }
+    action();
   } catch (const std::exception& e) {
     Fail(FailureText(e));
   } catch (...) {

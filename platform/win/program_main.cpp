@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "platform/win/program_main.h"
 
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
 
 #include "platform/win/busy_retry.h"
 #include "platform/win/busy_window.h"
+#include "platform/win/call_wait_filter.h"
 #include "platform/win/dll_search.h"
 #include "platform/win/failure_report.h"
 #include "platform/win/scoped_win.h"
@@ -22,19 +22,26 @@ namespace {
 
 // The window needs its events before the program exists: they are passed on once it does.
 // Nothing can click before Load shows the window. Each click is an action of its own for a busy
-// logger: a patience of its own, and the operator's Cancel leaves it undone and the program
-// running.
+// logger, named by its button's caption: a patience of its own, and the operator's Cancel leaves
+// it undone and the program running.
 class EventRelay : public FormEvents {
  public:
-  explicit EventRelay(const BusyRetry& retry) : retry_(retry) {}
+  EventRelay(const BusyRetry& retry, const FormLayout& layout) : retry_(retry), layout_(layout) {}
   void Attach(FormEvents* target) { target_ = target; }
   void OnClick(int control_id) override {
-    if (target_ == nullptr) return;
-    const BusyRetry::ActionScope action(retry_, BusyAction::Click);
-    try {
-      target_->OnClick(control_id);
-    } catch (const BusyCancelled&) {
-    }
+    if (const auto action = TakeClick(control_id)) action();
+  }
+  std::function<void()> TakeClick(int control_id) override {
+    if (target_ == nullptr) return nullptr;
+    std::function<void()> action = target_->TakeClick(control_id);
+    if (!action) return action;
+    return [this, action = std::move(action), name = ButtonName(control_id)] {
+      const BusyRetry::ActionScope scope(retry_, BusyAction::Click, name);
+      try {
+        action();
+      } catch (const BusyCancelled&) {
+      }
+    };
   }
   void OnCloseRequest() override {
     if (target_ != nullptr) target_->OnCloseRequest();
@@ -44,12 +51,20 @@ class EventRelay : public FormEvents {
   }
 
  private:
+  std::string ButtonName(int control_id) const {
+    for (const ControlSpec& control : layout_.controls) {
+      if (control.id == control_id && control.text != nullptr) return control.text;
+    }
+    return "";
+  }
+
   const BusyRetry& retry_;
+  const FormLayout& layout_;
   FormEvents* target_ = nullptr;
 };
 
 // The loop's host, with each yield beginning the loop's next action for a busy logger: the push
-// of a reading waits one patience before its retry rule yields and tries again.
+// of a reading, which never waits inside a refused call.
 class ActionHost : public WinLoopHost {
  public:
   ActionHost(WinForm& form, const BusyRetry& retry) : WinLoopHost(form), retry_(retry) {}
@@ -61,21 +76,6 @@ class ActionHost : public WinLoopHost {
  private:
   const BusyRetry& retry_;
 };
-
-std::chrono::milliseconds SteadyNow() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now().time_since_epoch());
-}
-
-// The station's tests shorten the patience through the environment; anything else keeps 10 s.
-BusySchedule ScheduleFromEnvironment() {
-  BusySchedule schedule;
-  if (const char* text = std::getenv("STATION_BUSY_PATIENCE_MS")) {
-    const long ms = std::strtol(text, nullptr, 10);
-    if (ms >= 100 && ms <= 600000) schedule.patience = std::chrono::milliseconds(ms);
-  }
-  return schedule;
-}
 
 }  // namespace
 
@@ -91,13 +91,17 @@ int RunWindowsProgram(HINSTANCE instance, const FormLayout& layout, const char* 
         "COM could not be started: " + SystemTextAndCode(static_cast<unsigned long>(com.Result())));
   }
 
+  // While a call to the logger is out, the window's own messages are answered (QUIT among them).
+  CallWaitFilter call_wait;
+  const ScopedCallWaitFilter call_wait_registered(call_wait);
+
   // Everything stays alive while a failure is reported, so that the message box has its owner.
   auto busy_window = std::make_shared<BusyWindow>(name);
   const BusyRetry retry(
-      ScheduleFromEnvironment(), SteadyNow,
+      BusySchedule{}, SteadyNow,
       [busy_window](std::chrono::milliseconds wait) { busy_window->Wait(wait); },
       [busy_window](const std::string& text) { return busy_window->AskRetry(text); });
-  EventRelay relay(retry);
+  EventRelay relay(retry, layout);
   std::unique_ptr<WinForm> form;
   std::unique_ptr<ActionHost> host;
   WinAutomation automation(name, retry);
@@ -107,7 +111,8 @@ int RunWindowsProgram(HINSTANCE instance, const FormLayout& layout, const char* 
                                      [&name](HWND window, const std::string& message) {
                                        ReportFailureAndExit(window, name, message);
                                      });
-    busy_window->Attach(form->Handle(), &form->Gate());
+    busy_window->Attach(form->Handle());
+    call_wait.Attach(form->Handle());
     host = std::make_unique<ActionHost>(*form, retry);
     program = factory(*form, *host, automation);
     relay.Attach(&program->Events());

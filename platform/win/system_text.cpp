@@ -11,8 +11,15 @@ namespace platform::win {
 
 namespace {
 
-// Empty when the system has no text for the code.
-std::string FormattedText(unsigned long code) {
+std::string CodeText(const char* word, unsigned long code) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%s 0x%08lX", word, code);
+  return buffer;
+}
+
+}  // namespace
+
+std::string SystemWords(unsigned long code) {
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -26,16 +33,8 @@ std::string FormattedText(unsigned long code) {
   return Narrow(text);
 }
 
-std::string CodeText(const char* word, unsigned long code) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%s 0x%08lX", word, code);
-  return buffer;
-}
-
-}  // namespace
-
 std::string SystemText(unsigned long code) {
-  const std::string text = FormattedText(code);
+  const std::string text = SystemWords(code);
   if (text.empty()) return "the system has no description for " + ErrorCodeText(code);
   return text;
 }
@@ -43,7 +42,7 @@ std::string SystemText(unsigned long code) {
 std::string ErrorCodeText(unsigned long code) { return CodeText("error", code); }
 
 std::string SystemTextAndCode(unsigned long code) {
-  const std::string text = FormattedText(code);
+  const std::string text = SystemWords(code);
   if (text.empty()) return CodeText("Error", code);
   return text + " (" + ErrorCodeText(code) + ")";
 }

@@ -5,6 +5,9 @@
 
 namespace platform::win {
 
+// FormatMessage's text without its trailing line break; empty when the system has none.
+std::string SystemWords(unsigned long code);
+
 // FormatMessage's text without its trailing line break; a fallback when the system has none.
 std::string SystemText(unsigned long code);
 

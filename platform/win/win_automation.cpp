@@ -40,10 +40,16 @@ ObjectRef WinAutomation::GetActiveObject(const std::string& prog_id) {
   }
   Microsoft::WRL::ComPtr<IUnknown> running;
   Microsoft::WRL::ComPtr<IDispatch> dispatch;
-  // The lookup reaches the logger itself when it asks for its automation interface; a busy
-  // logger refuses either step.
+  // The lookup reaches the logger itself when it asks for its automation interface. A busy
+  // logger refuses that query, and Wine then answers E_NOINTERFACE for the object it has just
+  // found: a refusal like any other while it lasts, and a logger without the interface only when
+  // it persists past the patience.
   bool found = false;
-  hr = patience_->retry.RunOrReport(
+  const auto refused = [&found](HRESULT answer) {
+    return IsBusyAnswer(answer) || (found && answer == E_NOINTERFACE);
+  };
+  const BusyRetry& retry = patience_->retry;
+  hr = retry.Run(
       [&] {
         running.Reset();
         dispatch.Reset();
@@ -53,7 +59,8 @@ ObjectRef WinAutomation::GetActiveObject(const std::string& prog_id) {
         found = true;
         return running.As(&dispatch);
       },
-      program, "to be reached as " + quoted);
+      refused);
+  if (IsBusyAnswer(hr)) retry.GiveUp(hr, program);
   if (IsGoneAnswer(hr)) throw Failure(GoneText(program, "the lookup of " + quoted, hr));
   if (hr == MK_E_UNAVAILABLE) {
     // Windows keeps the objects of programs run as administrator in a table of their own.

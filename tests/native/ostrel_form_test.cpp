@@ -2,6 +2,7 @@
 // Ostrel's window logic against a fake logger, a fake window and a scripted frequency file.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -313,12 +314,24 @@ TEST(OstrelForm, SetRigReadsFrequencyAndBandThenPushesThenReadsTheBearing) {
   s.logger.Answer("getantennaazimuth", 90);
   s.ostrel.OnClick(ostrel::kSetRigButton);
   const Journal expected = Joined({
-      {kFind, Bind(2), OnEntry(2, kLogFrequency), OnEntry(2, "getband()"), "GetText(Text6)",
+      {"GetText(Text6)", kFind, Bind(2), OnEntry(2, kLogFrequency), OnEntry(2, "getband()"),
        OnEntry(2, "SetAntennaAzimuth(Double)")},
       Refresh(2, "90", "6", "14074"),
   });
   EXPECT_EQ(s.Since(), expected);
   EXPECT_EQ(s.Azimuths(), (std::vector<double>{90}));
+}
+
+// A click is made at the click: the azimuth the box held then is sent, whatever the operator types
+// while the click waits its turn behind a busy logger.
+TEST(OstrelForm, SetRigSendsTheAzimuthTheBoxHeldAtTheClick) {
+  Station s;
+  s.StartQuietly();
+  s.form.texts[ostrel::kAzimuthEntry] = "123";
+  const std::function<void()> click = s.ostrel.TakeClick(ostrel::kSetRigButton);
+  s.form.texts[ostrel::kAzimuthEntry] = "200";
+  click();
+  EXPECT_EQ(s.Azimuths(), (std::vector<double>{123}));
 }
 
 struct AzimuthCase {
@@ -354,7 +367,7 @@ TEST(OstrelForm, AzimuthTooLargeForADoubleIsToldAndNothingIsSent) {
   s.logger.Answer("getband", 2);
   s.ostrel.OnClick(ostrel::kSetRigButton);
   const Journal expected = {
-      kFind,        Bind(2), OnEntry(2, kLogFrequency), OnEntry(2, "getband()"), "GetText(Text6)",
+      "GetText(Text6)", kFind, Bind(2), OnEntry(2, kLogFrequency), OnEntry(2, "getband()"),
       "ShowMessage"};
   EXPECT_EQ(s.Since(), expected);
   ASSERT_EQ(s.form.messages.size(), 1u);

@@ -113,8 +113,9 @@ TEST(VanticForm, PushedFrequencyShowsWithTheUsersDecimalSeparator) {
   EXPECT_EQ(s.form.Text(vantic::kReadingBox), " 2810055");  // the reading always with its point
 }
 
-// The loop makes a failed step of the push again, alone: the steps before it stay done.
-TEST(VanticForm, PushRefusedFromAReadingIsMadeAgainUntilTheLoggerAnswers) {
+// A press that fails anywhere is pressed again whole by the loop: bound anew, the band read again,
+// pushed, read back; the same reading, never an older one.
+TEST(VanticForm, APushRefusedFromAReadingIsPressedAgainWholeUntilTheLoggerAnswers) {
   Station s({std::string("2810000")});
   int refusals = 2;
   s.logger.on_call = [&](const station_test::RecordedCall& call) {
@@ -124,26 +125,49 @@ TEST(VanticForm, PushRefusedFromAReadingIsMadeAgainUntilTheLoggerAnswers) {
   EXPECT_EQ(s.Pushes(), (std::vector<double>{2304100, 2304100, 2304100}));
   EXPECT_EQ(s.form.Text(vantic::kPushedBox), "2304100");
   EXPECT_EQ(s.form.Text(vantic::kReadingBox), " 2810000");
-  // One binding at start-up, one for the push: the binding is not made again with the push.
-  EXPECT_EQ(s.logger.documents.size(), 2u);
+  // One binding at start-up, and one for each press.
+  EXPECT_EQ(s.logger.documents.size(), 4u);
 }
 
-// A read-back refused after the logger took the push is made again without pushing again.
-TEST(VanticForm, ARefusedReadBackAfterThePushDoesNotPushAgain) {
+// A read-back refused after the logger took the push: the press is made again whole, so the same
+// reading is pushed again (harmless), each time from a binding of its own.
+TEST(VanticForm, ARefusedReadBackPressesAgainWithTheSameReading) {
   for (const char* read_back : {"getlogfrequency", "getband"}) {
     SCOPED_TRACE(read_back);
     Station s({std::string("2810000")});
     bool pushed = false;
-    int refusals = 2;
+    int refusals = 1;
     s.logger.on_call = [&](const station_test::RecordedCall& call) {
       if (call.name == "SetLogFrequencyEx") pushed = true;
       if (pushed && call.name == read_back) s.logger.Entry(read_back).fails = refusals-- > 0;
     };
     s.Run();
-    EXPECT_EQ(s.Pushes(), (std::vector<double>{2304100}));
-    EXPECT_EQ(refusals, -1) << "the read-back was not refused twice and then taken";
+    EXPECT_EQ(s.Pushes(), (std::vector<double>{2304100, 2304100}));
+    EXPECT_EQ(s.logger.documents.size(), 3u);
     EXPECT_EQ(s.form.Text(vantic::kPushedBox), "2304100");
   }
+}
+
+// The band changed while the push was refused: the press made again reads it, and pushes the new
+// band's oscillator; the Band box shows the new band.
+TEST(VanticForm, ABandChangedWhileThePushWasRefusedIsTheOnePushed) {
+  Station s({std::string("2810055")});
+  s.logger.Answer("getband", 6);
+  bool refused = false;
+  s.logger.on_call = [&](const station_test::RecordedCall& call) {
+    if (call.name != "SetLogFrequencyEx" || refused) {
+      s.logger.Entry("SetLogFrequencyEx").fails = false;
+      return;
+    }
+    refused = true;
+    s.logger.Entry(call.name).fails = true;
+    s.logger.Answer("getband", 1);  // the operator changes the band during the refusal
+  };
+  s.Run();
+  ASSERT_FALSE(s.Pushes().empty());
+  EXPECT_EQ(s.Pushes().back(), 144100.55) << "band 1's oscillator plus the IF";
+  EXPECT_EQ(s.form.Text(vantic::kBandBox), "1");
+  EXPECT_EQ(s.form.Text(vantic::kPushedBox), "144100.55");
 }
 
 // Only the change handler's press is retried; a Set Rig that the operator clicks has no retry of

@@ -207,14 +207,15 @@ platform::win::BusyRetry Impatient() {
       platform::win::PumpingWait);
 }
 
-// Past the bound a call across the process boundary says that the logger is busy.
+// Past the bound a call across the process boundary says that the logger is busy (with no one to
+// ask, as here, the action fails).
 TEST_F(Standin, ALoggerBusyPastTheBoundIsReportedAsBusy) {
   ObjectRef document =
       platform::win::WinAutomation("Vantic", Impatient()).GetActiveObject(station::kLoggerProgId);
   standin_->Busy(drive::BusyWay::CallRejected, std::chrono::milliseconds(3000));
   EXPECT_EQ(FailureOf(document, "GetEntry"),
-            "Finish or close what is open in the logger (a dialog, say), then start Vantic again. "
-            "The logger is busy: it refused the call GetEntry for 300 ms. Error 0x80010001");
+            "The logger is busy: it refused Vantic's start-up. The logger turned the call away "
+            "(error 0x80010001).");
   standin_->Busy(drive::BusyWay::CallRejected, std::chrono::milliseconds(0));
   EXPECT_EQ(Calls(), std::vector<std::string>{}) << "a refused call ran";
 }
@@ -308,7 +309,9 @@ TEST(Binding, WithoutALoggerTheOperatorIsToldWhatToDoFirst) {
 }
 
 // A running object that is busy when asked for its automation interface, as a logger with a
-// dialog open is when the lookup reaches it; then it answers that it has none.
+// dialog open is when the lookup reaches it; then it answers that it has none. Under Wine a busy
+// logger's refused query comes back as E_NOINTERFACE itself: that too is waited out, and only an
+// answer that persists past the patience is told as a logger without the interface.
 class BusyAtTheLookup : public PlainObject {
  public:
   int busy_answers = 0;
@@ -328,13 +331,12 @@ TEST(Binding, ABusyLoggerAtTheLookupIsWaitedOut) {
     std::string expected;
   };
   const Case cases[] = {
-      {"busy for a moment", 2, 3,
+      {"busy for a moment, then no interface past the bound", 2, 3,
        "Reinstall the logger, then start Ostrel again. The running \"station.test-logger\" offers "
        "no automation interface. Error 0x80004002"},
       {"busy past the bound", 1000, 3,
-       "Finish or close what is open in the logger (a dialog, say), then start Ostrel again. The "
-       "logger is busy: it refused to be reached as \"station.test-logger\" for 300 ms. Error "
-       "0x80010001"},
+       "The logger is busy: it refused Ostrel's start-up. The logger turned the call away (error "
+       "0x80010001)."},
   };
   ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
   for (const Case& c : cases) {

@@ -113,31 +113,33 @@ TEST(BusyRetry, TheBoundCountsTheCallsTimeToo) {
 
 // One patience for the whole action: a logger that takes each call only after a spell of refusals
 // shorter than the patience still makes the action ask once the refusals add up to it. Retry
-// gives another patience and goes on with the same call; Cancel stops the action; the loop's push
-// never asks and leaves the retry to its rule.
+// starts the action again from its first step; Cancel stops it; the loop's push never waits
+// inside a call: its first refusal fails the press, for its rule to press again whole.
 TEST(BusyRetry, OnePatiencePerActionThenTheOperatorIsAsked) {
   struct Case {
     const char* name;
     BusyAction action;
     std::vector<bool> answers;
     int calls_taken;    // of the five the action makes
-    std::string ended;  // "", "cancelled" or "failure"
+    std::string ended;  // "", "cancelled", "restart" or "failure"
     std::vector<long long> asked_at;
+    std::size_t waits;
   };
   // Each call is refused for its first 3.5 s, then taken; the clock starts at 5 s.
   const Case cases[] = {
-      // Calls 1 and 2 taken at 8.5 and 12 s; the third still refused as the patience ends.
-      {"a click, Cancel", BusyAction::Click, {}, 2, "cancelled", {15000}},
-      {"a click, Retry", BusyAction::Click, {true}, 5, "", {15000}},
-      {"the start-up, Cancel", BusyAction::StartUp, {}, 2, "cancelled", {15000}},
-      {"the loop's push never asks", BusyAction::Push, {}, 2, "failure", {}},
+      // Calls 1 and 2 taken at 8.5 and 12 s after six waits each; the third still refused after
+      // six more, as the patience ends.
+      {"a click, Cancel", BusyAction::Click, {}, 2, "cancelled", {15000}, 18},
+      {"a click, Retry", BusyAction::Click, {true}, 2, "restart", {15000}, 18},
+      {"the start-up, Cancel", BusyAction::StartUp, {}, 2, "cancelled", {15000}, 18},
+      {"the loop's push never waits", BusyAction::Push, {}, 0, "failure", {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeTime time;
     time.answers = c.answers;
     const BusyRetry retry = time.Retry();
-    const BusyRetry::ActionScope scope(retry, c.action);
+    const BusyRetry::ActionScope scope(retry, c.action, "Get Data");
     int taken = 0;
     std::string ended;
     try {
@@ -145,33 +147,64 @@ TEST(BusyRetry, OnePatiencePerActionThenTheOperatorIsAsked) {
         const milliseconds first_try = time.now;
         const HRESULT hr = retry.RunOrReport(
             [&] { return time.now - first_try < milliseconds(3500) ? RPC_E_CALL_REJECTED : S_OK; },
-            "Vantic", "the call getband");
+            "Vantic");
         EXPECT_EQ(hr, S_OK);
         ++taken;
       }
     } catch (const BusyCancelled&) {
       ended = "cancelled";
+    } catch (const platform::win::BusyRestart&) {
+      ended = "restart";
     } catch (const feed::Failure&) {
       ended = "failure";
     }
     EXPECT_EQ(taken, c.calls_taken);
     EXPECT_EQ(ended, c.ended);
     EXPECT_EQ(time.asked_at, c.asked_at);
+    EXPECT_EQ(time.waits.size(), c.waits);
   }
 }
 
-// A click inside the loop's push has its own patience, and gives the push's back after it.
+// The question names the action as the operator knows it and how long the logger has refused it
+// in all, over every Retry of the same click; each Retry waits a whole patience again.
+TEST(BusyRetry, TheQuestionSaysHowLongTheActionWasRefusedInAll) {
+  FakeTime time;
+  time.answers = {true, true, false};
+  const BusyRetry retry = time.Retry();
+  const BusyRetry::ActionScope scope(retry, BusyAction::Click, "Set Rig");
+  std::vector<std::string> asked;
+  for (;;) {
+    try {
+      retry.RunOrReport([] { return RPC_E_CALL_REJECTED; }, "Ostrel");
+    } catch (const platform::win::BusyRestart&) {
+      asked.push_back(time.asked);
+      continue;
+    } catch (const BusyCancelled&) {
+      asked.push_back(time.asked);
+    }
+    break;
+  }
+  EXPECT_EQ(time.asked_at, (std::vector<long long>{15000, 25000, 35000}));
+  ASSERT_EQ(asked.size(), 3u);
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    const std::string refused =
+        "it has refused Ostrel's Set Rig for " + std::to_string(10 * (i + 1)) + " s in all.";
+    EXPECT_NE(asked[i].find(refused), std::string::npos) << asked[i];
+  }
+}
+
+// A click inside the start-up's wait has its own patience, and gives the start-up's back after it.
 TEST(BusyRetry, AnActionInsideAnotherGivesItsPatienceBack) {
   FakeTime time;
   const BusyRetry retry = time.Retry();
-  retry.Begin(BusyAction::Push);
+  retry.Begin(BusyAction::StartUp);
   int refusals = 0;
   auto refused_twice = [&] { return ++refusals % 3 != 0 ? RPC_E_CALL_REJECTED : S_OK; };
-  EXPECT_EQ(retry.Run(refused_twice), S_OK);  // the push's patience now runs from 5 s
+  EXPECT_EQ(retry.Run(refused_twice), S_OK);  // the start-up's patience now runs from 5 s
   {
-    const BusyRetry::ActionScope click(retry, BusyAction::Click);
+    const BusyRetry::ActionScope click(retry, BusyAction::Click, "Get Data");
     time.now += milliseconds(9000);
-    // Refused for 2 s, past the end of the push's patience.
+    // Refused for 2 s, past the end of the start-up's patience.
     const milliseconds start = time.now;
     EXPECT_EQ(retry.Run([&] {
       return time.now - start < milliseconds(2000) ? RPC_E_CALL_REJECTED : S_OK;
@@ -179,10 +212,9 @@ TEST(BusyRetry, AnActionInsideAnotherGivesItsPatienceBack) {
               S_OK)
         << "the click's own patience began at its refusal";
   }
-  EXPECT_THROW(retry.RunOrReport([] { return RPC_E_CALL_REJECTED; }, "Vantic", "the call getband"),
-               feed::Failure)
-      << "back in the push, its patience had run out, and a push never asks";
-  EXPECT_TRUE(time.asked_at.empty());
+  EXPECT_THROW(retry.RunOrReport([] { return RPC_E_CALL_REJECTED; }, "Vantic"), BusyCancelled)
+      << "back in the start-up, its patience had run out";
+  EXPECT_NE(time.asked.find("Cancel ends Vantic."), std::string::npos) << time.asked;
 }
 
 // Lives on the test's stack; answers busy for the first `busy_names` lookups and `busy_invokes`
@@ -260,28 +292,31 @@ TEST(BusyLogger, ARefusedLookupOrCallIsMadeAgainAndRunsOnce) {
   }
 }
 
-// Past the patience a click asks the operator, in words that lead with what to do; the loop's push
-// gives its retry rule the failure that says the logger is busy.
+// Past the patience a click asks the operator, in words that lead with what to do and name the
+// click; the loop's push gives its retry rule, at the first refusal, the failure that says the
+// logger is busy. Where the system has no words for the code (Wine has none for these), the
+// question gives its own.
 TEST(BusyLogger, PastThePatienceTheOperatorIsToldTheLoggerIsBusy) {
   struct Case {
     const char* name;
     HRESULT code;
     bool in_lookup;
-    std::string code_text;
+    std::string reason;
   };
   const Case cases[] = {
-      {"lookup rejected", RPC_E_CALL_REJECTED, true, "Error 0x80010001"},
-      {"call rejected", RPC_E_CALL_REJECTED, false, "Error 0x80010001"},
-      {"call retry later", RPC_E_SERVERCALL_RETRYLATER, false, "Error 0x8001010A"},
+      {"lookup rejected", RPC_E_CALL_REJECTED, true, platform::win::BusyReason(RPC_E_CALL_REJECTED)},
+      {"call rejected", RPC_E_CALL_REJECTED, false, platform::win::BusyReason(RPC_E_CALL_REJECTED)},
+      {"call retry later", RPC_E_SERVERCALL_RETRYLATER, false,
+       platform::win::BusyReason(RPC_E_SERVERCALL_RETRYLATER)},
   };
   const std::string question =
       "Finish or close what is open in the logger (a dialog, say), then click Retry. Cancel leaves "
       "what you clicked undone, and Vantic keeps running. The logger is busy: it has refused "
-      "Vantic's calls for 300 ms, the last the call getband. ";
-  const std::string failure =
-      "Finish or close what is open in the logger (a dialog, say), then start Vantic again. The "
-      "logger is busy: it refused the call getband for 300 ms. ";
+      "Vantic's Get Data for 1 s in all. ";
+  const std::string failure = "The logger is busy: it refused Vantic's push of the reading. ";
   for (const Case& c : cases) {
+    EXPECT_NE(c.reason.find("0x800"), std::string::npos) << "the code is given: " << c.reason;
+    EXPECT_GT(c.reason.find("0x800"), 1u) << "and words before it: " << c.reason;
     for (BusyAction action : {BusyAction::Click, BusyAction::Push}) {
       SCOPED_TRACE(std::string(c.name) + (action == BusyAction::Click ? ", click" : ", push"));
       FakeTime time;
@@ -289,18 +324,19 @@ TEST(BusyLogger, PastThePatienceTheOperatorIsToldTheLoggerIsBusy) {
       logger.code = c.code;
       (c.in_lookup ? logger.busy_names : logger.busy_invokes) = 1000;
       auto patience = ShortPatience(time);
-      const BusyRetry::ActionScope scope(patience->retry, action);
+      const BusyRetry::ActionScope scope(patience->retry, action, "Get Data");
       DispatchObject object(Microsoft::WRL::ComPtr<IDispatch>(&logger), patience);
       double frequency = 14000;
       if (action == BusyAction::Click) {
         EXPECT_EQ(FailureOf(object, frequency), "(cancelled)");
-        EXPECT_EQ(time.asked, question + c.code_text);
+        EXPECT_EQ(time.asked, question + c.reason);
+        EXPECT_EQ(time.waits, (std::vector<long long>{100, 200})) << "300 ms from the first refusal";
       } else {
-        EXPECT_EQ(FailureOf(object, frequency), failure + c.code_text);
+        EXPECT_EQ(FailureOf(object, frequency), failure + c.reason);
         EXPECT_EQ(time.asked, "");
+        EXPECT_EQ(time.waits, (std::vector<long long>{})) << "the push never waits in a call";
       }
       EXPECT_EQ(logger.runs, 0);
-      EXPECT_EQ(time.waits, (std::vector<long long>{100, 200})) << "300 ms from the first refusal";
     }
   }
 }
@@ -321,7 +357,7 @@ TEST(BusyLogger, AnObjectFromACallIsAsPatient) {
   } document;
   document.entry = &entry;
   auto patience = ShortPatience(time);
-  patience->retry.Begin(BusyAction::Push);
+  patience->retry.Begin(BusyAction::StartUp);
   DispatchObject object(Microsoft::WRL::ComPtr<IDispatch>(&document), patience);
   std::vector<Arg> none;
   platform::ObjectRef got = object.Call("GetEntry", none).object;
@@ -329,10 +365,10 @@ TEST(BusyLogger, AnObjectFromACallIsAsPatient) {
   std::string message = "(no failure)";
   try {
     got->Call("getband", none);
-  } catch (const feed::Failure& failure) {
-    message = failure.what();
+  } catch (const BusyCancelled&) {
+    message = "(cancelled)";
   }
-  EXPECT_NE(message.find("start Vantic again. The logger is busy"), std::string::npos) << message;
+  EXPECT_EQ(message, "(cancelled)") << "the entry's call waited its patience and asked";
   EXPECT_EQ(time.waits, (std::vector<long long>{100, 200}));
 }
 
@@ -368,7 +404,7 @@ TEST(BusyLogger, TheWindowsWaitTakesKeysAndEndsOnQuit) {
   platform::win::WinForm form(TestLayout(), events, GetModuleHandleW(nullptr), 96);
   platform::win::WinLoopHost host(form);
   platform::win::BusyWindow busy("Vantic");
-  busy.Attach(form.Handle(), &form.Gate());
+  busy.Attach(form.Handle());
   form.Show();
   HWND window = form.Handle();
   SetFocus(GetNextDlgTabItem(window, nullptr, FALSE));

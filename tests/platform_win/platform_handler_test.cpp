@@ -57,8 +57,9 @@ TEST_F(Handlers, APressedButtonReachesItsHandler) {
   EXPECT_EQ(events_.log, Log{"click 15"});
 }
 
-// Dispatched by someone else's modal loop, or sent, while the loop does its own work: they wait
-// for the yield, once per control, in order of arrival.
+// Dispatched by someone else's modal loop, or sent, while the loop does its own work: clicks wait
+// for the yield and run in the order they came, a click repeated back to back once; the close
+// request runs at once, since it only ends the program.
 TEST_F(Handlers, EventsOutsideTheYieldWaitForIt) {
   struct Route {
     const char* name;
@@ -69,12 +70,14 @@ TEST_F(Handlers, EventsOutsideTheYieldWaitForIt) {
        [](HWND w) {
          SendClick(w, kStop);
          SendClick(w, kGo);
+         SendClick(w, kGo);
          SendClick(w, kStop);
          SendMessageW(w, WM_CLOSE, 0, 0);
        }},
       {"posted and pumped by a foreign modal loop",
        [](HWND w) {
          PostClick(w, kStop);
+         PostClick(w, kGo);
          PostClick(w, kGo);
          PostClick(w, kStop);
          PostMessageW(w, WM_CLOSE, 0, 0);
@@ -85,16 +88,18 @@ TEST_F(Handlers, EventsOutsideTheYieldWaitForIt) {
     SCOPED_TRACE(route.name);
     events_.log.clear();
     route.deliver(Window());
-    EXPECT_TRUE(events_.log.empty());
+    EXPECT_EQ(events_.log, Log{"close"});
     host_.Yield();
-    EXPECT_EQ(events_.log, (Log{"click 15", "click 13", "close"}));
+    EXPECT_EQ(events_.log, (Log{"close", "click 15", "click 13", "click 15"}))
+        << "a later click overtook an earlier one, or the last was dropped";
     host_.Yield();
-    EXPECT_EQ(events_.log.size(), 3u) << "a deferred event ran twice";
+    EXPECT_EQ(events_.log.size(), 4u) << "a deferred event ran twice";
   }
 }
 
 // A handler waiting in a cross-process call, whose modal loop dispatches the next clicks: they
-// run after it, at the end of the yield, not inside it.
+// run after it, at the end of the yield, in the order they came, not inside it; the close request
+// runs at once.
 TEST_F(Handlers, ClicksDuringAHandlerRunAfterIt) {
   struct Wait {
     const char* name;
@@ -120,22 +125,23 @@ TEST_F(Handlers, ClicksDuringAHandlerRunAfterIt) {
     events_.on_click[kStop] = [] {};
     PostClick(Window(), kGo);
     host_.Yield();
-    EXPECT_EQ(events_.log, (Log{"begin click 13", "end click 13", "begin click 15", "end click 15",
-                                "begin click 13", "end click 13", "close"}));
+    EXPECT_EQ(events_.log,
+              (Log{"begin click 13", "close", "end click 13", "begin click 15", "end click 15",
+                   "begin click 13", "end click 13", "begin click 15", "end click 15"}));
   }
 }
 
-// A click that a deferred handler's wait dispatches goes on waiting, for the next yield.
-TEST_F(Handlers, ClicksDuringADeferredHandlerWaitForTheNextYield) {
+// A click that a deferred handler's wait dispatches waits behind it, and runs after it.
+TEST_F(Handlers, ClicksDuringADeferredHandlerRunAfterIt) {
   events_.on_click[kGo] = [&] {
     PostClick(Window(), kStop);
     PumpLikeAModalLoop();
   };
   SendClick(Window(), kGo);
   host_.Yield();
-  EXPECT_EQ(events_.log, (Log{"begin click 13", "end click 13"}));
-  host_.Yield();
   EXPECT_EQ(events_.log, (Log{"begin click 13", "end click 13", "click 15"}));
+  host_.Yield();
+  EXPECT_EQ(events_.log.size(), 3u) << "a deferred click ran twice";
 }
 
 TEST_F(Handlers, TheFrameCloseAsksTheProgramAndKeepsTheWindow) {

@@ -146,18 +146,20 @@ TEST_F(PollSleep, ClicksAndKeysWaitForTheYield) {
 }
 
 // Another program may press a button by sending it BM_CLICK, or close the window by sending
-// WM_CLOSE. The sleep answers the message, but the handler waits for the yield.
+// WM_CLOSE. The sleep answers the message; the click's handler waits for the yield, and the close
+// request, which only ends the program, runs at once.
 TEST_F(PollSleep, WhatAnotherProgramSendsRunsNoHandlerInTheSleep) {
   form_.Show();
   struct Sent {
     const char* what;
     int target;  // 0 for the form itself
     UINT message;
+    Log at_once;
     Log after_yield;
   };
   const Sent sends[] = {
-      {"BM_CLICK", kStop, BM_CLICK, {"click 15"}},
-      {"WM_CLOSE", 0, WM_CLOSE, {"close"}},
+      {"BM_CLICK", kStop, BM_CLICK, {}, {"click 15"}},
+      {"WM_CLOSE", 0, WM_CLOSE, {"close"}, {"close"}},
   };
   for (const Sent& sent : sends) {
     SCOPED_TRACE(sent.what);
@@ -165,7 +167,7 @@ TEST_F(PollSleep, WhatAnotherProgramSendsRunsNoHandlerInTheSleep) {
     HWND target = sent.target == 0 ? Window() : GetDlgItem(Window(), sent.target);
     Caller sender([&] { SendMessageW(target, sent.message, 0, 0); });
     ASSERT_TRUE(SleepUntil([&] { return sender.Done(); })) << "the sender got no answer";
-    EXPECT_TRUE(events_.log.empty());
+    EXPECT_EQ(events_.log, sent.at_once);
     host_.Yield();
     EXPECT_EQ(events_.log, sent.after_yield);
   }
