@@ -23,8 +23,7 @@ std::string ActionName(const std::string& program, const BusyActionState& action
   switch (action.action) {
     case BusyAction::StartUp: return program + "'s start-up";
     case BusyAction::Click:
-      return action.name.empty() ? "what you clicked in " + program
-                                 : program + "'s " + action.name;
+      return action.name.empty() ? "what you clicked in " + program : program + "'s " + action.name;
     case BusyAction::Push: return program + "'s push of the reading";
   }
   return program;
@@ -138,8 +137,7 @@ std::string BusyReason(HRESULT hr) {
     case RPC_E_SERVERCALL_RETRYLATER:
       return "The logger asked to be called again later (" + ErrorCodeText(code) + ").";
     case E_NOINTERFACE:
-      return "The logger did not hand out its automation interface (" + ErrorCodeText(code) +
-             ").";
+      return "The logger did not hand out its automation interface (" + ErrorCodeText(code) + ").";
     default: return "The system has no words for " + ErrorCodeText(code) + ".";
   }
 }

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <string>
 
-
 namespace platform::win {
 
 class BusyWindow {

@@ -367,8 +367,8 @@ TEST(OstrelForm, AzimuthTooLargeForADoubleIsToldAndNothingIsSent) {
   s.logger.Answer("getband", 2);
   s.ostrel.OnClick(ostrel::kSetRigButton);
   const Journal expected = {
-      "GetText(Text6)", kFind, Bind(2), OnEntry(2, kLogFrequency), OnEntry(2, "getband()"),
-      "ShowMessage"};
+      "GetText(Text6)",        kFind,        Bind(2), OnEntry(2, kLogFrequency),
+      OnEntry(2, "getband()"), "ShowMessage"};
   EXPECT_EQ(s.Since(), expected);
   ASSERT_EQ(s.form.messages.size(), 1u);
   EXPECT_NE(s.form.messages[0].find("1E999"), std::string::npos) << s.form.messages[0];

@@ -304,7 +304,8 @@ TEST(BusyLogger, PastThePatienceTheOperatorIsToldTheLoggerIsBusy) {
     std::string reason;
   };
   const Case cases[] = {
-      {"lookup rejected", RPC_E_CALL_REJECTED, true, platform::win::BusyReason(RPC_E_CALL_REJECTED)},
+      {"lookup rejected", RPC_E_CALL_REJECTED, true,
+       platform::win::BusyReason(RPC_E_CALL_REJECTED)},
       {"call rejected", RPC_E_CALL_REJECTED, false, platform::win::BusyReason(RPC_E_CALL_REJECTED)},
       {"call retry later", RPC_E_SERVERCALL_RETRYLATER, false,
        platform::win::BusyReason(RPC_E_SERVERCALL_RETRYLATER)},
@@ -330,7 +331,8 @@ TEST(BusyLogger, PastThePatienceTheOperatorIsToldTheLoggerIsBusy) {
       if (action == BusyAction::Click) {
         EXPECT_EQ(FailureOf(object, frequency), "(cancelled)");
         EXPECT_EQ(time.asked, question + c.reason);
-        EXPECT_EQ(time.waits, (std::vector<long long>{100, 200})) << "300 ms from the first refusal";
+        EXPECT_EQ(time.waits, (std::vector<long long>{100, 200}))
+            << "300 ms from the first refusal";
       } else {
         EXPECT_EQ(FailureOf(object, frequency), failure + c.reason);
         EXPECT_EQ(time.asked, "");
