@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // A busy logger as the operator lives it: QUIT and the close box end the program at once during
 // every wait, each action waits one patience in all and then asks Retry or Cancel, the loop's own
-// push retries silently and loses no reading, a push the logger took is not made again, the keys
-// work during a wait, and a logger that dies during a wait is named as gone.
+// push retries silently and loses no reading, a click during the push's retry asks after its own
+// patience, the keys work during a wait, and a logger that dies during a wait is named as gone.
 //
-// The programs take a shorter patience from STATION_BUSY_PATIENCE_MS here, so that the cases stay
-// short; busy_e2e_test.cpp waits out the real 10 s once.
+// The programs have no knob for their patience: the questions come after the real 10 s, whatever
+// the environment holds.
 #include <gtest/gtest.h>
 
 #include <iomanip>
@@ -50,16 +50,29 @@ double SecondsSince(steady_clock::time_point start) {
   return std::chrono::duration<double>(steady_clock::now() - start).count();
 }
 
-// The programs started while it lives take this patience.
-class ScopedPatience {
+// A variable left in the environment of the programs started while it lives.
+class ScopedVariable {
  public:
-  explicit ScopedPatience(std::chrono::milliseconds patience) {
-    SetEnvironmentVariableW(L"STATION_BUSY_PATIENCE_MS", std::to_wstring(patience.count()).c_str());
+  ScopedVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
+    SetEnvironmentVariableW(name, value);
   }
-  ~ScopedPatience() { SetEnvironmentVariableW(L"STATION_BUSY_PATIENCE_MS", nullptr); }
-  ScopedPatience(const ScopedPatience&) = delete;
-  ScopedPatience& operator=(const ScopedPatience&) = delete;
+  ~ScopedVariable() { SetEnvironmentVariableW(name_, nullptr); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const wchar_t* name_;
 };
+
+// How the question names the action.
+std::string ActionWords(const std::string& program, Place place) {
+  switch (place) {
+    case Place::StartUp: return program + "'s start-up";
+    case Place::GetData: return program + "'s Get Data";
+    case Place::SetRig: return program + "'s Set Rig";
+    default: return program;
+  }
+}
 
 class BusyActionTest : public StationTest {
  protected:
@@ -153,9 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
                     QuitCase{"OstrelSetRigCloseBox", &kOstrel, Place::SetRig, true}),
     [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
-// After the patience the operator is asked. Retry waits again and goes on where the action stood:
-// each call made once. Cancel at start-up ends the program with exit code 1; Cancel in a click
-// leaves the click undone and the program running, its loop and buttons working.
+// After the patience (the real 10 s, though a patience of 500 ms is left in the environment) the
+// operator is asked, in words that name the action and how long the logger refused it. Retry
+// starts the action again from a fresh binding: each call made once. Cancel at start-up ends the
+// program with exit code 1; Cancel in a click leaves the click undone and the program running,
+// its loop and buttons working.
 struct AnswerCase {
   const char* name;
   const Side* side;
@@ -167,15 +182,22 @@ class BusyActionAnswer : public BusyActionTest, public testing::WithParamInterfa
 
 TEST_P(BusyActionAnswer, RetryGoesOnCancelGivesUp) {
   const AnswerCase& c = GetParam();
-  const ScopedPatience patience(800ms);
+  const ScopedVariable knob(L"STATION_BUSY_PATIENCE_MS", L"500");
   StartStandin();
-  const std::size_t mark = EnterWait(*c.side, c.place, BusyWay::CallRejected);
   const auto start = steady_clock::now();
+  const std::size_t mark = EnterWait(*c.side, c.place, BusyWay::CallRejected);
   const auto message = program->WaitForMessageBox();
+  const double asked_after = SecondsSince(start);
   ASSERT_TRUE(message.has_value()) << "no question after the patience";
   std::cout << "busy question: " << c.side->name << " " << kArch << ", " << PlaceName(c.place)
-            << ", after " << std::fixed << std::setprecision(2) << SecondsSince(start)
-            << " s: " << *message << std::endl;
+            << ", after " << std::fixed << std::setprecision(2) << asked_after << " s: " << *message
+            << std::endl;
+  EXPECT_GE(asked_after, 9.9) << "asked before the patience of 10 s had passed";
+  EXPECT_NE(
+      message->find("it has refused " + ActionWords(c.side->name, c.place) + " for 10 s in all."),
+      std::string::npos)
+      << *message;
+  EXPECT_EQ(message->find("Error 0x"), std::string::npos) << "the code without words: " << *message;
   const std::string advice =
       "Finish or close what is open in the logger (a dialog, say), then click Retry. ";
   EXPECT_EQ(message->substr(0, advice.size()), advice);
@@ -260,20 +282,25 @@ TEST_F(BusyActionTest, AClickDuringTheStartUpsWaitRunsAfterIt) {
   }
 }
 
-// Vantic's own push never asks, and a click held during its retry loses no reading: Set Rig is
-// asked about and given up, or goes through after the spell; either way the loop's reading is
-// pushed once the logger answers, and Vantic keeps running.
+// Vantic's own push never asks, and a click during its retry runs in the retry's yield with a
+// patience of its own from the click, so that its question comes about 10 s after it. Set Rig is
+// given up, or goes through after the spell; either way the loop's reading is pushed once the
+// logger answers, and Vantic keeps running.
 TEST_F(BusyActionTest, SetRigDuringThePushRetryLosesNoReading) {
   for (bool retry : {false, true}) {
     SCOPED_TRACE(retry ? "Retry" : "Cancel");
-    const ScopedPatience patience(800ms);
     StartStandin();
     refused_before_ = 0;
     const std::size_t mark = EnterWait(kVantic, Place::Push, BusyWay::CallRejected);
     const auto start = steady_clock::now();
     program->Click(kVantic.set_rig);
     const auto message = program->WaitForMessageBox();
+    const double asked_after = SecondsSince(start);
     ASSERT_TRUE(message.has_value()) << "Set Rig was not asked about";
+    std::cout << "Set Rig during the push retry: Vantic " << kArch << " asked " << std::fixed
+              << std::setprecision(2) << asked_after << " s after the click" << std::endl;
+    EXPECT_GE(asked_after, 9.9) << "asked before the click's own patience had passed";
+    EXPECT_LT(asked_after, 15.0) << "the click waited for more than its own patience";
     EXPECT_NE(message->find("Cancel leaves what you clicked undone"), std::string::npos)
         << *message << ": the push asked, not the click";
     EndSpell(BusyWay::CallRejected);
@@ -292,30 +319,6 @@ TEST_F(BusyActionTest, SetRigDuringThePushRetryLosesNoReading) {
     program.reset();
     StopStandin();
   }
-}
-
-// A logger that takes one call and refuses the next for longer than the patience: the loop makes
-// each refused step again alone, so the frequency it pushed is pushed once, not again with every
-// refused read-back after it.
-TEST_F(BusyActionTest, ARefusedReadBackDoesNotPushAgain) {
-  const ScopedPatience patience(400ms);
-  StartStandin();
-  program = StartVantic();
-  ASSERT_TRUE(program->WaitForText(kVantic.receive_box, "14074"));
-  program->SetText(kVantic.set_rig_box, kMarker);
-  const std::size_t mark = JournalSize();
-  standin->Busy(BusyWay::EveryCall, 700ms);
-  dir.WriteFrequency("2810000\r\n");
-  ASSERT_TRUE(program->WaitForText(kVantic.set_rig_box, "2304100"));
-  const std::vector<std::string> journal = JournalSince(mark);
-  EndSpell(BusyWay::EveryCall);
-  std::cout << "refused read-back, Vantic " << kArch << ", " << standin->Refusals()
-            << " calls refused; the journal:\n"
-            << Dump(journal) << std::endl;
-  EXPECT_EQ(CallNames(journal), kVantic.set_rig_calls) << Dump(journal);
-  EXPECT_EQ(CountCalls("SetLogFrequencyEx", mark), 1);
-  EXPECT_GE(standin->Refusals(), 6) << "every call should have been refused first";
-  EXPECT_TRUE(program->Running());
 }
 
 // The keys work during a wait: Tab moves the focus as when idle, and Space presses the button

@@ -121,6 +121,13 @@ void Program::Click(int id) const {
                reinterpret_cast<LPARAM>(Control(id)));
 }
 
+bool Program::ClickAndWaitForItsTurn(int id) const {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(Control(id)), SMTO_NORMAL,
+                             static_cast<UINT>(kPatience.count()), &result) != 0;
+}
+
 void Program::CloseWindow() const { PostMessageW(window_, WM_CLOSE, 0, 0); }
 
 HWND Program::FindMessageBox() const {

@@ -45,6 +45,9 @@ class Program {
                    std::chrono::milliseconds deadline = kPatience) const;
   void SetText(int id, const std::string& text) const;  // throws when the window does not take it
   void Click(int id) const;
+  // The same click, sent: it returns once the window has taken the click (run it, or held it
+  // for its turn behind a handler that waits), so that what the driver does next comes after it.
+  bool ClickAndWaitForItsTurn(int id) const;
   void CloseWindow() const;  // as the frame's close box does
 
   // The text of a message box the program shows, once one is there.

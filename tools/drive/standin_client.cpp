@@ -80,6 +80,7 @@ const wchar_t* BusyWayName(BusyWay way) {
     case BusyWay::CallRejected: return L"0x80010001";
     case BusyWay::RetryLater: return L"0x8001010A";
     case BusyWay::EveryCall: return L"every-call";
+    case BusyWay::QueryInterface: return L"query-interface";
   }
   return L"?";
 }
@@ -240,6 +241,12 @@ VARIANT StandinClient::Control(const wchar_t* name, std::vector<VARIANT> args) {
 void StandinClient::Busy(BusyWay way, std::chrono::milliseconds spell) {
   VARIANT answer =
       Control(L"StandinBusy", {Text(BusyWayName(way)), I4(static_cast<long>(spell.count()))});
+  VariantClear(&answer);
+}
+
+void StandinClient::BusyAfter(const std::wstring& method, std::chrono::milliseconds spell) {
+  VARIANT answer =
+      Control(L"StandinBusyAfter", {Text(method), I4(static_cast<long>(spell.count()))});
   VariantClear(&answer);
 }
 

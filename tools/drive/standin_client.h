@@ -20,8 +20,9 @@ namespace drive {
 
 // How the stand-in plays a logger with a dialog open: its message filter rejects every incoming
 // call, or its logger methods answer RPC_E_CALL_REJECTED or RPC_E_SERVERCALL_RETRYLATER; or, as
-// EveryCall, they answer RPC_E_CALL_REJECTED for the spell after each call they take.
-enum class BusyWay { Filter, CallRejected, RetryLater, EveryCall };
+// EveryCall, they answer RPC_E_CALL_REJECTED for the spell after each call they take; or, as
+// QueryInterface, its message filter rejects only a client's remote QueryInterface.
+enum class BusyWay { Filter, CallRejected, RetryLater, EveryCall, QueryInterface };
 const wchar_t* BusyWayName(BusyWay way);
 
 class StandinClient {
@@ -55,6 +56,9 @@ class StandinClient {
   // is neither run nor journaled. While a filter spell lasts, the control methods here are
   // turned away too: each waits for the spell to end.
   void Busy(BusyWay way, std::chrono::milliseconds spell);
+  // Once the next call of method is answered, the stand-in turns calls away with
+  // RPC_E_CALL_REJECTED for `spell` (as Busy does): a logger whose dialog opens right after it.
+  void BusyAfter(const std::wstring& method, std::chrono::milliseconds spell);
   // How many calls the stand-in turned away as busy since it started.
   long Refusals();
   // Every later call of method stores value into its by-reference argument arg_index (1-based).

@@ -13,8 +13,10 @@ HRESULT STDMETHODCALLTYPE BusyFilter::QueryInterface(REFIID riid, void** object)
   return E_NOINTERFACE;
 }
 
-DWORD STDMETHODCALLTYPE BusyFilter::HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) {
-  if (station_.TakeFilterRefusal()) return SERVERCALL_REJECTED;
+DWORD STDMETHODCALLTYPE BusyFilter::HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO info) {
+  if (station_.TakeFilterRefusal(info != nullptr ? info->iid : IID_NULL)) {
+    return SERVERCALL_REJECTED;
+  }
   return SERVERCALL_ISHANDLED;
 }
 

@@ -24,6 +24,7 @@ enum : DISPID {
   kBusy,
   kRefusals,
   kReset,
+  kBusyAfter,
 };
 
 // The Standin* methods tests script the logger with: not logger methods, so never journaled.
@@ -46,6 +47,7 @@ constexpr ControlMethod kControls[] = {
     {kBusy, L"StandinBusy", 2},
     {kRefusals, L"StandinRefusals", 0},
     {kReset, L"StandinReset", 0},
+    {kBusyAfter, L"StandinBusyAfter", 2},
 };
 
 // The state StandinSet sets, by name. Band and bearing keep the value as it was sent, so that
@@ -141,7 +143,8 @@ HRESULT Document::Control(DISPID id, const DispArgs& args, VARIANT* result, EXCE
       return S_OK;
     }
     case kFail:
-    case kDelay: {
+    case kDelay:
+    case kBusyAfter: {
       Method method{};
       HRESULT hr = ReadMethod(args, excep, arg_err, &method);
       if (FAILED(hr)) return hr;
@@ -149,6 +152,9 @@ HRESULT Document::Control(DISPID id, const DispArgs& args, VARIANT* result, EXCE
       if (FAILED(ReadLong(args[1], &n))) return Mismatch(arg_err, args, 1);
       if (id == kFail) {
         st.SetFailure(method, n);
+      } else if (id == kBusyAfter) {
+        if (n < 0) return FillException(excep, L"A busy spell cannot be negative", E_INVALIDARG);
+        st.SetBusyAfter(method, static_cast<DWORD>(n));
       } else {
         if (n < 0) return FillException(excep, L"A delay cannot be negative", E_INVALIDARG);
         st.SetDelay(method, static_cast<DWORD>(n));
@@ -170,6 +176,8 @@ HRESULT Document::Control(DISPID id, const DispArgs& args, VARIANT* result, EXCE
         mode = BusyMode::RetryLater;
       } else if (SameName(how, L"every-call")) {
         mode = BusyMode::EveryCall;
+      } else if (SameName(how, L"query-interface")) {
+        mode = BusyMode::QueryInterface;
       } else {
         return FillException(excep, L"No busy mode named " + how, E_INVALIDARG);
       }

@@ -49,8 +49,13 @@ bool Station::BusyNow(BusyMode mode) const {
   return busy_mode_ == mode && GetTickCount64() < busy_until_;
 }
 
-bool Station::TakeFilterRefusal() {
-  if (!BusyNow(BusyMode::Filter)) return false;
+bool Station::TakeFilterRefusal(const IID& iid) {
+  // IRemUnknown, through which a client's QueryInterface of a remote object reaches the server.
+  static constexpr IID kRemUnknown = {
+      0x00000131, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+  const bool refused =
+      BusyNow(BusyMode::Filter) || (BusyNow(BusyMode::QueryInterface) && iid == kRemUnknown);
+  if (!refused) return false;
   ++state.refusals;
   return true;
 }
@@ -103,6 +108,10 @@ HRESULT Station::RunCall(Method method, const std::wstring& sent_name, const Dis
 
   journal.Add(line);
   if (busy_mode_ == BusyMode::EveryCall && spell_ms_) busy_until_ = GetTickCount64() + spell_ms_;
+  if (script.busy_after_ms != 0) {
+    SetBusy(BusyMode::CallRejected, script.busy_after_ms);
+    script.busy_after_ms = 0;
+  }
   Changed();
   return hr;
 }

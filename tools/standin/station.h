@@ -30,8 +30,10 @@ struct LoggerState {
 // How the stand-in is busy, as a logger with a dialog open is: its message filter rejects every
 // incoming call, or its logger methods answer one of the two busy codes from Invoke. EveryCall
 // is a logger whose dialog opens again after each call it answers: RPC_E_CALL_REJECTED for the
-// spell, then one call taken, then a new spell.
-enum class BusyMode { Filter, CallRejected, RetryLater, EveryCall };
+// spell, then one call taken, then a new spell. QueryInterface is a logger whose filter turns away
+// only the remote QueryInterface (IRemUnknown), as when its dialog opens just as a client that
+// has found it asks for its automation interface.
+enum class BusyMode { Filter, CallRejected, RetryLater, EveryCall, QueryInterface };
 
 class Station {
  public:
@@ -53,8 +55,11 @@ class Station {
   void SetDelay(Method m, DWORD ms) { scripts_[Index(m)].delay_ms = ms; }
   // Busy for the next ms milliseconds from now, in the given way; 0 ends a spell.
   void SetBusy(BusyMode mode, DWORD ms);
-  // While a filter spell lasts: counts the refusal and answers true.
-  bool TakeFilterRefusal();
+  // The next call of m, once answered, begins a spell of RPC_E_CALL_REJECTED of ms: a logger that
+  // opens a dialog right after it took that call. Once.
+  void SetBusyAfter(Method m, DWORD ms) { scripts_[Index(m)].busy_after_ms = ms; }
+  // While a filter spell lasts and it covers a call to `iid`: counts the refusal and answers true.
+  bool TakeFilterRefusal(const IID& iid);
   // arg_index is 1-based in the client's order; a VT_EMPTY value clears it.
   void SetWriteBack(Method m, long arg_index, const VARIANT& value);
 
@@ -71,6 +76,7 @@ class Station {
   struct Script {
     long failures = 0;
     DWORD delay_ms = 0;
+    DWORD busy_after_ms = 0;
     std::map<long, Variant> write_backs;
   };
   static size_t Index(Method m) { return static_cast<size_t>(m); }
