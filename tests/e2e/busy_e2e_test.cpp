@@ -186,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The real patience, one for the whole action: a logger that takes each call only after a spell
 // of 3 s makes Set Rig ask after about 10 s in all, though no call of its six waited that long.
-// Retry goes on where Set Rig stood: each call made once.
+// Retry starts Set Rig again from its first call, binding anew: the calls taken before the
+// question are made again, and then the rest.
 TEST_F(BusyLoggerTest, AnActionRefusedCallAfterCallAsksAfterTenSecondsInAll) {
   StartStandin();
   std::unique_ptr<Program> vantic = StartVantic();
@@ -207,14 +208,16 @@ TEST_F(BusyLoggerTest, AnActionRefusedCallAfterCallAsksAfterTenSecondsInAll) {
   const std::string lead =
       "Finish or close what is open in the logger (a dialog, say), then click Retry. Cancel leaves "
       "what you clicked undone, and Vantic keeps running. The logger is busy: it has refused "
-      "Vantic's calls for 10 s, the last ";
+      "Vantic's Set Rig for 10 s in all. ";
   EXPECT_EQ(message->substr(0, lead.size()), lead);
   EXPECT_LT(before_the_box.size(), kVantic.set_rig_calls.size())
       << "the patience was not the action's";
   standin->Busy(BusyWay::EveryCall, 0ms);
   vantic->AnswerMessageBox(IDRETRY);
   ASSERT_TRUE(vantic->WaitForText(vantic::kPushedBox, kVantic.set_rig_shows));
-  EXPECT_EQ(CallNames(JournalSince(mark)), kVantic.set_rig_calls) << Dump(JournalSince(mark));
+  std::vector<std::string> expected = CallNames(before_the_box);
+  expected.insert(expected.end(), kVantic.set_rig_calls.begin(), kVantic.set_rig_calls.end());
+  EXPECT_EQ(CallNames(JournalSince(mark)), expected) << Dump(JournalSince(mark));
   ExpectAliveAndQuiet(*vantic);
 }
 
