@@ -147,14 +147,16 @@ DispatchObject::DispatchObject(ComPtr<IDispatch> object, std::shared_ptr<const P
     : object_(std::move(object)),
       patience_(patience ? std::move(patience) : std::make_shared<const Patience>()) {}
 
-CallResult DispatchObject::Call(const std::string& name, std::vector<Arg>& args) {
-  if (!object_) throw Failure("The call " + name + " has no object to go to.");
+DISPID DispatchObject::LookUp(const std::string& name) {
+  for (const auto& [known, id] : known_) {
+    if (known == name) return id;
+  }
   const BusyRetry& retry = patience_->retry;
   std::wstring wide_name = Widen(name);
   LPOLESTR names[] = {wide_name.data()};
   DISPID id = DISPID_UNKNOWN;
   const std::string refused_call = "the call " + name;
-  HRESULT hr = retry.RunOrReport(
+  const HRESULT hr = retry.RunOrReport(
       [&] { return object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id); },
       patience_->program);
   if (IsGoneAnswer(hr)) throw Failure(GoneText(patience_->program, refused_call, hr));
@@ -166,6 +168,15 @@ CallResult DispatchObject::Call(const std::string& name, std::vector<Arg>& args)
     throw Failure("The logger refused the call " + name + ": " +
                   SystemTextAndCode(static_cast<unsigned long>(hr)));
   }
+  known_.emplace_back(name, id);
+  return id;
+}
+
+CallResult DispatchObject::Call(const std::string& name, std::vector<Arg>& args) {
+  if (!object_) throw Failure("The call " + name + " has no object to go to.");
+  const BusyRetry& retry = patience_->retry;
+  const DISPID id = LookUp(name);
+  const std::string refused_call = "the call " + name;
 
   ArgumentBlock block(args);
   DISPPARAMS params = block.Params();
@@ -173,7 +184,7 @@ CallResult DispatchObject::Call(const std::string& name, std::vector<Arg>& args)
   EXCEPINFO exception{};
   UINT argument_error = 0;
   // A refused call never ran: the arguments are as they were, and nothing came back.
-  hr = retry.RunOrReport(
+  const HRESULT hr = retry.RunOrReport(
       [&] {
         answer = ScopedVariant();
         exception = EXCEPINFO{};

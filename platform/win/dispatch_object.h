@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/automation.h"
@@ -26,15 +27,20 @@ class DispatchObject : public AutomationObject {
   explicit DispatchObject(Microsoft::WRL::ComPtr<IDispatch> object,
                           std::shared_ptr<const Patience> patience = nullptr);
 
-  // Looks the name up as given and invokes it as a method or property get. By-reference
+  // Looks the name up as given (once for the life of this object: the same name is the same
+  // member of the same object) and invokes it as a method or property get. By-reference
   // arguments point straight at the caller's variables, so the callee's write-back lands there;
   // an empty one is the call's own and is cleared afterwards. Either step is made again while
   // the logger answers busy. Throws Failure in plain words.
   CallResult Call(const std::string& name, std::vector<Arg>& args) override;
 
  private:
+  DISPID LookUp(const std::string& name);
+
   Microsoft::WRL::ComPtr<IDispatch> object_;
   std::shared_ptr<const Patience> patience_;
+  // The names this object has answered, and their DISPIDs: a handful at most.
+  std::vector<std::pair<std::string, DISPID>> known_;
 };
 
 }  // namespace platform::win

@@ -292,6 +292,25 @@ TEST(BusyLogger, ARefusedLookupOrCallIsMadeAgainAndRunsOnce) {
   }
 }
 
+// A name is looked up once for the life of one object: the second call of it goes straight to
+// the member. Another object, as the next binding hands out, looks it up again.
+TEST(BusyLogger, ANameIsLookedUpOncePerObject) {
+  FakeTime time;
+  BusyDispatch logger;
+  logger.busy_names = 1;  // a refused lookup is not remembered
+  auto patience = ShortPatience(time);
+  for (int binding = 0; binding < 2; ++binding) {
+    DispatchObject object(Microsoft::WRL::ComPtr<IDispatch>(&logger), patience);
+    double frequency = 14000;
+    for (int call = 0; call < 3; ++call) {
+      std::vector<Arg> args{Arg::DoubleRef(frequency)};
+      EXPECT_EQ(object.Call("getband", args).number, 6.0);
+    }
+  }
+  EXPECT_EQ(logger.names_asked, 3) << "one refused and one answered lookup, then one per object";
+  EXPECT_EQ(logger.runs, 6);
+}
+
 // Past the patience a click asks the operator, in words that lead with what to do and name the
 // click; the loop's push gives its retry rule, at the first refusal, the failure that says the
 // logger is busy. Where the system has no words for the code (Wine has none for these), the
