@@ -5,7 +5,9 @@
 #include <oleauto.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "tools/drive/variant_values.h"
@@ -18,13 +20,27 @@ using drive::variant_values::I2;
 using drive::variant_values::RefI2;
 using drive::variant_values::RefR8;
 
-// One call by name, as a late-bound client makes it: the name looked up on every call.
+// The names one object has answered, as a late-bound client may remember them for that object's
+// life (the programs do): a name is looked up once per object.
+using KnownNames = std::vector<std::pair<const wchar_t*, DISPID>>;
+
+// One call by name, as a late-bound client makes it.
 bool Call(IDispatch* target, const wchar_t* name, std::initializer_list<VARIANT> args,
-          VARIANT* result) {
+          VARIANT* result, KnownNames* known = nullptr) {
   VariantInit(result);
   DISPID id = 0;
-  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-  if (FAILED(target->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return false;
+  const auto remembered =
+      known == nullptr ? KnownNames::iterator{}
+                       : std::find_if(known->begin(), known->end(), [name](const auto& entry) {
+                           return std::wcscmp(entry.first, name) == 0;
+                         });
+  if (known != nullptr && remembered != known->end()) {
+    id = remembered->second;
+  } else {
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    if (FAILED(target->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return false;
+    if (known != nullptr) known->emplace_back(name, id);
+  }
   std::vector<VARIANT> reversed(args.begin(), args.end());  // DISPPARAMS takes the last first
   std::reverse(reversed.begin(), reversed.end());
   DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
@@ -38,17 +54,17 @@ struct Exchange {
   double rx = 0, tx = 0;
 };
 
-bool ReadFrequency(IDispatch* entry, Exchange& x) {
+bool ReadFrequency(IDispatch* entry, Exchange& x, KnownNames& known) {
   VARIANT result;
   bool ok = Call(entry, L"getlogfrequency",
-                 {RefI2(&x.mode), RefR8(&x.rx), RefR8(&x.tx), RefI2(&x.split)}, &result);
+                 {RefI2(&x.mode), RefR8(&x.rx), RefR8(&x.tx), RefI2(&x.split)}, &result, &known);
   VariantClear(&result);
   return ok;
 }
 
-bool ReadBand(IDispatch* entry) {
+bool ReadBand(IDispatch* entry, KnownNames& known) {
   VARIANT result;
-  bool ok = Call(entry, L"getband", {}, &result);
+  bool ok = Call(entry, L"getband", {}, &result, &known);
   VariantClear(&result);
   return ok;
 }
@@ -86,18 +102,20 @@ bool LoggerBinding::Bind() {
 
 bool LoggerBinding::ReadBand() {
   Exchange x;
-  return Bind() && ReadFrequency(entry_, x) && floor_program::ReadBand(entry_);
+  KnownNames known;
+  return Bind() && ReadFrequency(entry_, x, known) && floor_program::ReadBand(entry_, known);
 }
 
 bool LoggerBinding::Push(double khz) {
   if (!Bind()) return false;
   Exchange x;
+  KnownNames known;  // the new entry's
   VARIANT pushed;
   VariantInit(&pushed);
-  const bool ok =
-      ReadFrequency(entry_, x) && floor_program::ReadBand(entry_) &&
-      Call(entry_, L"SetLogFrequencyEx", {I2(0), RefR8(&khz), RefR8(&khz), I2(0)}, &pushed) &&
-      ReadFrequency(entry_, x) && floor_program::ReadBand(entry_);
+  const bool ok = ReadFrequency(entry_, x, known) && floor_program::ReadBand(entry_, known) &&
+                  Call(entry_, L"SetLogFrequencyEx", {I2(0), RefR8(&khz), RefR8(&khz), I2(0)},
+                       &pushed, &known) &&
+                  ReadFrequency(entry_, x, known) && floor_program::ReadBand(entry_, known);
   VariantClear(&pushed);
   return ok;
 }
