@@ -40,4 +40,12 @@ class FormEvents {
   virtual bool EndsProgram(int /*control_id*/) const { return false; }
 };
 
+// A program as its entry point runs it: its handlers, its start-up steps (showing the window among
+// them), then its loop for the rest of the process.
+class WindowProgram : public FormEvents {
+ public:
+  virtual void StartUp() = 0;
+  [[noreturn]] virtual void RunLoop() = 0;
+};
+
 }  // namespace platform

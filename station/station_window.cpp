@@ -21,10 +21,13 @@ void MadeAgainOnRetry(const Action& action) {
 
 }  // namespace
 
-void StationWindow::Load() {
+void StationWindow::StartUp() {
   form_.Show();
   PrepareFirstBinding();
   MadeAgainOnRetry([this] { GetData(); });
+}
+
+void StationWindow::RunLoop() {
   feed::PollLoop(host_, *this).Run();  // its freqold starts empty: the first reading is a change
 }
 

@@ -12,10 +12,17 @@
 
 namespace station {
 
-class StationWindow : public platform::FormEvents, public feed::ChangeHandler {
+class StationWindow : public platform::WindowProgram, public feed::ChangeHandler {
  public:
-  // The start-up steps, then the poll loop for the rest of the process.
-  [[noreturn]] void Load();
+  // The window's load: the start-up steps, then the poll loop for the rest of the process.
+  void Load() {
+    StartUp();
+    RunLoop();
+  }
+  // Shows the window, binds the logger and shows what it read; made again from its first call
+  // when the operator answers Retry to a busy logger.
+  void StartUp() override;
+  [[noreturn]] void RunLoop() override;
 
   // QUIT and Get Data here, every other button in the program's own OnButton.
   void OnClick(int control_id) override;

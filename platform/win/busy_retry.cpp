@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "platform/failure.h"
-#include "platform/win/busy_window.h"
 #include "platform/win/system_text.h"
 
 namespace platform::win {
@@ -51,19 +50,13 @@ std::string GoneText(const std::string& program, const std::string& what_was_cut
          SystemTextAndCode(static_cast<unsigned long>(hr));
 }
 
-BusyRetry::BusyRetry() : BusyRetry(BusySchedule{}, SteadyNow, PumpingWait) {}
-
 BusyRetry::BusyRetry(BusySchedule schedule, Clock now, Wait wait, Ask ask)
-    : schedule_(schedule),
-      now_(std::move(now)),
-      wait_(std::move(wait)),
-      ask_(std::move(ask)),
-      state_(std::make_shared<BusyActionState>()) {}
+    : schedule_(schedule), now_(std::move(now)), wait_(std::move(wait)), ask_(std::move(ask)) {}
 
-HRESULT BusyRetry::Run(const std::function<HRESULT()>& call, const RefusalTest& refused) const {
+HRESULT BusyRetry::Run(const std::function<HRESULT()>& call, const RefusalTest& refused) {
   HRESULT hr = call();
   if (!refused(hr)) return hr;
-  BusyActionState& state = *state_;
+  BusyActionState& state = state_;
   // The push is pressed again whole by the loop's rule, from a fresh binding.
   if (state.action == BusyAction::Push) return hr;
   const milliseconds first = now_();
@@ -81,15 +74,14 @@ HRESULT BusyRetry::Run(const std::function<HRESULT()>& call, const RefusalTest& 
   }
 }
 
-HRESULT BusyRetry::RunOrReport(const std::function<HRESULT()>& call,
-                               const std::string& program) const {
+HRESULT BusyRetry::RunOrReport(const std::function<HRESULT()>& call, const std::string& program) {
   const HRESULT hr = Run(call);
   if (IsBusyAnswer(hr)) GiveUp(hr, program);
   return hr;
 }
 
-void BusyRetry::GiveUp(HRESULT hr, const std::string& program) const {
-  BusyActionState& state = *state_;
+void BusyRetry::GiveUp(HRESULT hr, const std::string& program) {
+  BusyActionState& state = state_;
   if (state.action == BusyAction::Push || !ask_) {
     throw Failure("The logger is busy: it refused " + ActionName(program, state) + ". " +
                   BusyReason(hr));
@@ -102,18 +94,16 @@ void BusyRetry::GiveUp(HRESULT hr, const std::string& program) const {
   throw BusyRestart();
 }
 
-BusyRetry::ActionScope::ActionScope(const BusyRetry& retry, BusyAction action, std::string name)
-    : retry_(retry), before_(*retry.state_) {
-  *retry_.state_ = BusyActionState{action, std::move(name), std::nullopt, std::nullopt};
+BusyRetry::ActionScope::ActionScope(BusyRetry& retry, BusyAction action, std::string name)
+    : retry_(retry), before_(retry.state_) {
+  retry_.state_ = BusyActionState{action, std::move(name), std::nullopt, std::nullopt};
 }
 
-BusyRetry::ActionScope::~ActionScope() { *retry_.state_ = before_; }
+BusyRetry::ActionScope::~ActionScope() { retry_.state_ = before_; }
 
-void BusyRetry::Begin(BusyAction action) const {
-  *state_ = BusyActionState{action, "", std::nullopt, std::nullopt};
+void BusyRetry::Begin(BusyAction action) {
+  state_ = BusyActionState{action, "", std::nullopt, std::nullopt};
 }
-
-void PumpingWait(milliseconds wait) { BusyWindow(std::string()).Wait(wait); }
 
 std::string BusyQuestion(const std::string& program, const BusyActionState& action,
                          milliseconds refused_for, HRESULT hr) {

@@ -20,7 +20,6 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -76,21 +75,21 @@ class BusyRetry {
   // Which answers count as a refusal.
   using RefusalTest = std::function<bool(HRESULT)>;
 
-  // The steady clock, a wait that dispatches the thread's messages, no one to ask.
-  BusyRetry();
   BusyRetry(BusySchedule schedule, Clock now, Wait wait, Ask ask = nullptr);
+  // One for the program, owned by its host; the automation's objects point at it.
+  BusyRetry(const BusyRetry&) = delete;
+  BusyRetry& operator=(const BusyRetry&) = delete;
 
   // Makes the call, and again while it answers a refusal within the action's patience; returns
   // its last answer. In the loop's push, the first answer.
-  HRESULT Run(const std::function<HRESULT()>& call,
-              const RefusalTest& refused = IsBusyAnswer) const;
+  HRESULT Run(const std::function<HRESULT()>& call, const RefusalTest& refused = IsBusyAnswer);
   // Run, and when the last answer is still busy, GiveUp.
-  HRESULT RunOrReport(const std::function<HRESULT()>& call, const std::string& program) const;
+  HRESULT RunOrReport(const std::function<HRESULT()>& call, const std::string& program);
   // After a refusal that Run no longer waits out: the loop's push (and an action with no one to
   // ask) throws the Failure that says the logger is busy, for its retry rule to take; the
   // start-up and a click ask the operator, and throw BusyRestart for Retry, BusyCancelled for
   // Cancel.
-  [[noreturn]] void GiveUp(HRESULT hr, const std::string& program) const;
+  [[noreturn]] void GiveUp(HRESULT hr, const std::string& program);
 
   // Begins an action while it lives, and gives the one before back after it (a click runs inside
   // the loop's cycle). `name` is the action as the operator knows it ("Get Data"); the start-up
@@ -98,30 +97,25 @@ class BusyRetry {
   // question says how long the logger has refused it in all.
   class ActionScope {
    public:
-    ActionScope(const BusyRetry& retry, BusyAction action, std::string name = "");
+    ActionScope(BusyRetry& retry, BusyAction action, std::string name = "");
     ~ActionScope();
     ActionScope(const ActionScope&) = delete;
     ActionScope& operator=(const ActionScope&) = delete;
 
    private:
-    const BusyRetry& retry_;
+    BusyRetry& retry_;
     BusyActionState before_;
   };
   // Begins a new action in place of the current one, for the loop's next cycle.
-  void Begin(BusyAction action) const;
+  void Begin(BusyAction action);
 
  private:
   BusySchedule schedule_;
   Clock now_;
   Wait wait_;
   Ask ask_;
-  // Shared by the copies that the automation's objects hold: one action at a time.
-  std::shared_ptr<BusyActionState> state_;
+  BusyActionState state_;  // one action at a time
 };
-
-// Waits while dispatching the thread's messages, so that the window repaints. The window's own
-// wait (BusyWindow) adds its keys and QUIT.
-void PumpingWait(std::chrono::milliseconds wait);
 
 // The steady clock in milliseconds, as BusyRetry takes it.
 std::chrono::milliseconds SteadyNow();

@@ -33,4 +33,6 @@ bool BusyWindow::AskRetry(const std::string& text) {
                      MB_RETRYCANCEL | MB_ICONWARNING | MB_SETFOREGROUND) == IDRETRY;
 }
 
+void PumpingWait(std::chrono::milliseconds wait) { BusyWindow(std::string()).Wait(wait); }
+
 }  // namespace platform::win

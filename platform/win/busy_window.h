@@ -27,4 +27,8 @@ class BusyWindow {
   HWND window_ = nullptr;
 };
 
+// A wait that only dispatches the thread's messages, so that a window repaints: the wait before a
+// window exists, and the tests'.
+void PumpingWait(std::chrono::milliseconds wait);
+
 }  // namespace platform::win

@@ -147,18 +147,25 @@ DispatchObject::DispatchObject(ComPtr<IDispatch> object, std::shared_ptr<const P
     : object_(std::move(object)),
       patience_(patience ? std::move(patience) : std::make_shared<const Patience>()) {}
 
+HRESULT DispatchObject::Attempt(const std::function<HRESULT()>& call) {
+  if (patience_->retry != nullptr) return patience_->retry->RunOrReport(call, patience_->program);
+  const HRESULT hr = call();
+  if (IsBusyAnswer(hr)) {
+    throw Failure("The logger is busy: it turned the call away. " + BusyReason(hr));
+  }
+  return hr;
+}
+
 DISPID DispatchObject::LookUp(const std::string& name) {
   for (const auto& [known, id] : known_) {
     if (known == name) return id;
   }
-  const BusyRetry& retry = patience_->retry;
   std::wstring wide_name = Widen(name);
   LPOLESTR names[] = {wide_name.data()};
   DISPID id = DISPID_UNKNOWN;
   const std::string refused_call = "the call " + name;
-  const HRESULT hr = retry.RunOrReport(
-      [&] { return object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id); },
-      patience_->program);
+  const HRESULT hr =
+      Attempt([&] { return object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id); });
   if (IsGoneAnswer(hr)) throw Failure(GoneText(patience_->program, refused_call, hr));
   if (hr == DISP_E_UNKNOWNNAME || hr == DISP_E_MEMBERNOTFOUND) {
     throw Failure("The logger does not know the call \"" + name +
@@ -174,7 +181,6 @@ DISPID DispatchObject::LookUp(const std::string& name) {
 
 CallResult DispatchObject::Call(const std::string& name, std::vector<Arg>& args) {
   if (!object_) throw Failure("The call " + name + " has no object to go to.");
-  const BusyRetry& retry = patience_->retry;
   const DISPID id = LookUp(name);
   const std::string refused_call = "the call " + name;
 
@@ -184,15 +190,13 @@ CallResult DispatchObject::Call(const std::string& name, std::vector<Arg>& args)
   EXCEPINFO exception{};
   UINT argument_error = 0;
   // A refused call never ran: the arguments are as they were, and nothing came back.
-  const HRESULT hr = retry.RunOrReport(
-      [&] {
-        answer = ScopedVariant();
-        exception = EXCEPINFO{};
-        return object_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT,
-                               DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, answer.Get(),
-                               &exception, &argument_error);
-      },
-      patience_->program);
+  const HRESULT hr = Attempt([&] {
+    answer = ScopedVariant();
+    exception = EXCEPINFO{};
+    return object_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT,
+                           DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, answer.Get(),
+                           &exception, &argument_error);
+  });
   if (IsGoneAnswer(hr)) throw Failure(GoneText(patience_->program, refused_call, hr));
   if (hr == DISP_E_EXCEPTION) throw Failure(ExceptionText(name, exception));
   if (FAILED(hr)) {

@@ -5,6 +5,7 @@
 #include <oaidl.h>
 #include <wrl/client.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,8 +20,9 @@ class DispatchObject : public AutomationObject {
  public:
   // How a call to the logger waits out a busy logger, and the program's name for the message
   // when it stays busy; objects that calls hand back share them.
+  // Without a retry (as in tests of the calls themselves) a call is made once.
   struct Patience {
-    BusyRetry retry;
+    BusyRetry* retry = nullptr;
     std::string program = "this program";
   };
 
@@ -36,6 +38,7 @@ class DispatchObject : public AutomationObject {
 
  private:
   DISPID LookUp(const std::string& name);
+  HRESULT Attempt(const std::function<HRESULT()>& call);
 
   Microsoft::WRL::ComPtr<IDispatch> object_;
   std::shared_ptr<const Patience> patience_;

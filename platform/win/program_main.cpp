@@ -21,12 +21,12 @@ namespace platform::win {
 namespace {
 
 // The window needs its events before the program exists: they are passed on once it does.
-// Nothing can click before Load shows the window. Each click is an action of its own for a busy
-// logger, named by its button's caption: a patience of its own, and the operator's Cancel leaves
-// it undone and the program running.
+// Nothing can click before the start-up shows the window. Each click is an action of its own for
+// a busy logger, named by its button's caption: a patience of its own, and the operator's Cancel
+// leaves it undone and the program running.
 class EventRelay : public FormEvents {
  public:
-  EventRelay(const BusyRetry& retry, const FormLayout& layout) : retry_(retry), layout_(layout) {}
+  EventRelay(BusyRetry& retry, const FormLayout& layout) : retry_(retry), layout_(layout) {}
   void Attach(FormEvents* target) { target_ = target; }
   void OnClick(int control_id) override {
     if (const auto action = TakeClick(control_id)) action();
@@ -58,66 +58,55 @@ class EventRelay : public FormEvents {
     return "";
   }
 
-  const BusyRetry& retry_;
+  BusyRetry& retry_;
   const FormLayout& layout_;
   FormEvents* target_ = nullptr;
-};
-
-// The loop's host, with each yield beginning the loop's next action for a busy logger: the push
-// of a reading, which never waits inside a refused call.
-class ActionHost : public WinLoopHost {
- public:
-  ActionHost(WinForm& form, const BusyRetry& retry) : WinLoopHost(form), retry_(retry) {}
-  void Yield() override {
-    retry_.Begin(BusyAction::Push);
-    WinLoopHost::Yield();
-  }
-
- private:
-  const BusyRetry& retry_;
 };
 
 }  // namespace
 
 int RunWindowsProgram(HINSTANCE instance, const FormLayout& layout, const char* program_name,
-                      const ProgramFactory& factory) {
+                      const MakeProgram& make_program) {
   KeepDllSearchToSystemFolder();
   const std::string name = program_name != nullptr ? program_name : "";
-  // Held for the thread's life, though the process normally ends inside Load.
+  // Held for the thread's life, though the process normally ends inside the loop.
   const ScopedComApartment com;
   if (FAILED(com.Result())) {
     ReportFailureAndExit(
         nullptr, name,
         "COM could not be started: " + SystemTextAndCode(static_cast<unsigned long>(com.Result())));
   }
-
   // While a call to the logger is out, the window's own messages are answered (QUIT among them).
   CallWaitFilter call_wait;
   const ScopedCallWaitFilter call_wait_registered(call_wait);
 
   // Everything stays alive while a failure is reported, so that the message box has its owner.
-  auto busy_window = std::make_shared<BusyWindow>(name);
-  const BusyRetry retry(
+  BusyWindow busy_window(name);
+  BusyRetry retry(
       BusySchedule{}, SteadyNow,
-      [busy_window](std::chrono::milliseconds wait) { busy_window->Wait(wait); },
-      [busy_window](const std::string& text) { return busy_window->AskRetry(text); });
+      [&busy_window](std::chrono::milliseconds wait) { busy_window.Wait(wait); },
+      [&busy_window](const std::string& text) { return busy_window.AskRetry(text); });
   EventRelay relay(retry, layout);
+  WinAutomation automation(name, &retry);
   std::unique_ptr<WinForm> form;
-  std::unique_ptr<ActionHost> host;
-  WinAutomation automation(name, retry);
-  std::unique_ptr<RunningProgram> program;
+  std::unique_ptr<WinLoopHost> loop;
+  std::unique_ptr<WindowProgram> program;
   try {
     form = std::make_unique<WinForm>(layout, relay, instance, 0,
                                      [&name](HWND window, const std::string& message) {
                                        ReportFailureAndExit(window, name, message);
                                      });
-    busy_window->Attach(form->Handle());
+    busy_window.Attach(form->Handle());
     call_wait.Attach(form->Handle());
-    host = std::make_unique<ActionHost>(*form, retry);
-    program = factory(*form, *host, automation);
-    relay.Attach(&program->Events());
+    loop = std::make_unique<WinLoopHost>(*form);
+    program = make_program(*form, *loop, automation);
+    relay.Attach(program.get());
     retry.Begin(BusyAction::StartUp);
-    program->Load();
+    program->StartUp();
+    // From here on the logger is called by a click, which is an action of its own, or by the
+    // loop's push of a reading, which never waits inside a refused call.
+    retry.Begin(BusyAction::Push);
+    program->RunLoop();
   } catch (const BusyCancelled&) {
     // The operator gave up on a busy logger at start-up: the program did not start.
     ExitProcess(1);
@@ -127,8 +116,7 @@ int RunWindowsProgram(HINSTANCE instance, const FormLayout& layout, const char* 
     ReportFailureAndExit(form ? form->Handle() : nullptr, name,
                          "An unexpected error stopped the program.");
   }
-  relay.Attach(nullptr);
-  return 0;
+  return 0;  // never reached: the loop ends only by ending the process
 }
 
 }  // namespace platform::win

@@ -21,9 +21,9 @@ std::string Reason(HRESULT hr) { return SystemTextAndCode(static_cast<unsigned l
 
 }  // namespace
 
-WinAutomation::WinAutomation(std::string program_name, BusyRetry retry)
+WinAutomation::WinAutomation(std::string program_name, BusyRetry* retry)
     : patience_(std::make_shared<const DispatchObject::Patience>(DispatchObject::Patience{
-          std::move(retry), program_name.empty() ? "this program" : std::move(program_name)})) {}
+          retry, program_name.empty() ? "this program" : std::move(program_name)})) {}
 
 // Each message leads with what the operator can do, then says what was found, then gives the
 // system's words and the code for whoever looks further.
@@ -48,19 +48,21 @@ ObjectRef WinAutomation::GetActiveObject(const std::string& prog_id) {
   const auto refused = [&found](HRESULT answer) {
     return IsBusyAnswer(answer) || (found && answer == E_NOINTERFACE);
   };
-  const BusyRetry& retry = patience_->retry;
-  hr = retry.Run(
-      [&] {
-        running.Reset();
-        dispatch.Reset();
-        found = false;
-        HRESULT step = ::GetActiveObject(clsid, nullptr, &running);
-        if (FAILED(step) || !running) return step;
-        found = true;
-        return running.As(&dispatch);
-      },
-      refused);
-  if (IsBusyAnswer(hr)) retry.GiveUp(hr, program);
+  const auto lookup = [&] {
+    running.Reset();
+    dispatch.Reset();
+    found = false;
+    HRESULT step = ::GetActiveObject(clsid, nullptr, &running);
+    if (FAILED(step) || !running) return step;
+    found = true;
+    return running.As(&dispatch);
+  };
+  BusyRetry* retry = patience_->retry;
+  hr = retry != nullptr ? retry->Run(lookup, refused) : lookup();
+  if (IsBusyAnswer(hr)) {
+    if (retry != nullptr) retry->GiveUp(hr, program);
+    throw Failure("The logger is busy: it turned the lookup away. " + BusyReason(hr));
+  }
   if (IsGoneAnswer(hr)) throw Failure(GoneText(program, "the lookup of " + quoted, hr));
   if (hr == MK_E_UNAVAILABLE) {
     // Windows keeps the objects of programs run as administrator in a table of their own.

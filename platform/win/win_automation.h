@@ -12,8 +12,9 @@ namespace platform::win {
 
 class WinAutomation : public Automation {
  public:
-  // The program's name is how the failure messages tell the operator what to start again.
-  explicit WinAutomation(std::string program_name = "", BusyRetry retry = BusyRetry());
+  // The program's name is how the failure messages tell the operator what to start again; the
+  // retry, the program's own, waits out a busy logger (without one, each call is made once).
+  explicit WinAutomation(std::string program_name = "", BusyRetry* retry = nullptr);
 
   // Only ever the running object: a server that is not running is never started. A busy logger
   // is waited out, here and in every call to the objects it hands out.

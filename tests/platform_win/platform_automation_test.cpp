@@ -19,6 +19,7 @@
 
 #include "feed/failure.h"
 #include "platform/win/busy_retry.h"
+#include "platform/win/busy_window.h"
 #include "platform/win/dispatch_object.h"
 #include "platform/win/win_automation.h"
 #include "platform/win/win_form.h"
@@ -40,11 +41,16 @@ class Standin : public testing::Test {
     CoInitialize(nullptr);
     // The build makes the stand-in before these tests; one that is missing fails them.
     standin_ = std::make_unique<drive::StandinClient>(drive::Widen(STANDIN_EXE));
-    document_ = platform::win::WinAutomation().GetActiveObject(station::kLoggerProgId);
+    retry_ = std::make_unique<platform::win::BusyRetry>(
+        platform::win::BusySchedule{}, platform::win::SteadyNow, platform::win::PumpingWait);
+    retry_->Begin(platform::win::BusyAction::StartUp);
+    document_ = platform::win::WinAutomation("Vantic", retry_.get())
+                    .GetActiveObject(station::kLoggerProgId);
   }
 
   static void TearDownTestSuite() {
     document_.reset();
+    retry_.reset();
     standin_.reset();  // quits it
     CoUninitialize();
   }
@@ -78,6 +84,7 @@ class Standin : public testing::Test {
 
   static inline std::unique_ptr<drive::StandinClient> standin_;
   static inline ObjectRef document_;
+  static inline std::unique_ptr<platform::win::BusyRetry> retry_;  // the wait for a busy logger
   std::int16_t radio_ = 1;
   ObjectRef entry_;
 };
@@ -210,8 +217,9 @@ platform::win::BusyRetry Impatient() {
 // Past the bound a call across the process boundary says that the logger is busy (with no one to
 // ask, as here, the action fails).
 TEST_F(Standin, ALoggerBusyPastTheBoundIsReportedAsBusy) {
+  platform::win::BusyRetry retry = Impatient();
   ObjectRef document =
-      platform::win::WinAutomation("Vantic", Impatient()).GetActiveObject(station::kLoggerProgId);
+      platform::win::WinAutomation("Vantic", &retry).GetActiveObject(station::kLoggerProgId);
   standin_->Busy(drive::BusyWay::CallRejected, std::chrono::milliseconds(3000));
   EXPECT_EQ(FailureOf(document, "GetEntry"),
             "The logger is busy: it refused Vantic's start-up. The logger turned the call away "
@@ -349,7 +357,8 @@ TEST(Binding, ABusyLoggerAtTheLookupIsWaitedOut) {
     ASSERT_EQ(RegisterActiveObject(&object, kNobodysClass, ACTIVEOBJECT_STRONG, &cookie), S_OK);
     std::string message = "(no failure)";
     try {
-      platform::win::WinAutomation("Ostrel", Impatient()).GetActiveObject("station.test-logger");
+      platform::win::BusyRetry retry = Impatient();
+      platform::win::WinAutomation("Ostrel", &retry).GetActiveObject("station.test-logger");
     } catch (const feed::Failure& failure) {
       message = failure.what();
     }

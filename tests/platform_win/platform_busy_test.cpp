@@ -38,8 +38,9 @@ struct FakeTime {
   std::vector<long long> asked_at;  // when the operator was asked
   std::vector<bool> answers;        // Retry (true) or Cancel, in turn; Cancel when they run out
   std::string asked;                // the last question
-  BusyRetry Retry(BusySchedule schedule = {}) {
-    return BusyRetry(
+  // The retry on this clock, which the time keeps for the test's life.
+  BusyRetry& Retry(BusySchedule schedule = {}) {
+    retry = std::make_unique<BusyRetry>(
         schedule, [this] { return now; },
         [this](milliseconds wait) {
           waits.push_back(wait.count());
@@ -51,7 +52,9 @@ struct FakeTime {
           asked_at.push_back(now.count());
           return turn < answers.size() && answers[turn];
         });
+    return *retry;
   }
+  std::unique_ptr<BusyRetry> retry;
 };
 
 TEST(BusyRetry, MakesARefusedCallAgainBackingOffUntilTheBound) {
@@ -138,7 +141,7 @@ TEST(BusyRetry, OnePatiencePerActionThenTheOperatorIsAsked) {
     SCOPED_TRACE(c.name);
     FakeTime time;
     time.answers = c.answers;
-    const BusyRetry retry = time.Retry();
+    BusyRetry& retry = time.Retry();
     const BusyRetry::ActionScope scope(retry, c.action, "Get Data");
     int taken = 0;
     std::string ended;
@@ -170,7 +173,7 @@ TEST(BusyRetry, OnePatiencePerActionThenTheOperatorIsAsked) {
 TEST(BusyRetry, TheQuestionSaysHowLongTheActionWasRefusedInAll) {
   FakeTime time;
   time.answers = {true, true, false};
-  const BusyRetry retry = time.Retry();
+  BusyRetry& retry = time.Retry();
   const BusyRetry::ActionScope scope(retry, BusyAction::Click, "Set Rig");
   std::vector<std::string> asked;
   for (;;) {
@@ -196,7 +199,7 @@ TEST(BusyRetry, TheQuestionSaysHowLongTheActionWasRefusedInAll) {
 // A click inside the start-up's wait has its own patience, and gives the start-up's back after it.
 TEST(BusyRetry, AnActionInsideAnotherGivesItsPatienceBack) {
   FakeTime time;
-  const BusyRetry retry = time.Retry();
+  BusyRetry& retry = time.Retry();
   retry.Begin(BusyAction::StartUp);
   int refusals = 0;
   auto refused_twice = [&] { return ++refusals % 3 != 0 ? RPC_E_CALL_REJECTED : S_OK; };
@@ -268,7 +271,7 @@ std::string FailureOf(DispatchObject& object, double& frequency) {
 
 std::shared_ptr<const DispatchObject::Patience> ShortPatience(FakeTime& time) {
   return std::make_shared<const DispatchObject::Patience>(DispatchObject::Patience{
-      time.Retry({milliseconds(100), milliseconds(1000), milliseconds(300)}), "Vantic"});
+      &time.Retry({milliseconds(100), milliseconds(1000), milliseconds(300)}), "Vantic"});
 }
 
 TEST(BusyLogger, ARefusedLookupOrCallIsMadeAgainAndRunsOnce) {
@@ -281,7 +284,7 @@ TEST(BusyLogger, ARefusedLookupOrCallIsMadeAgainAndRunsOnce) {
     logger.busy_invokes = 2;
     DispatchObject object(Microsoft::WRL::ComPtr<IDispatch>(&logger),
                           std::make_shared<const DispatchObject::Patience>(
-                              DispatchObject::Patience{time.Retry(), "Vantic"}));
+                              DispatchObject::Patience{&time.Retry(), "Vantic"}));
     double frequency = 14000;
     std::vector<Arg> args{Arg::DoubleRef(frequency)};
     EXPECT_EQ(object.Call("getband", args).number, 6.0);
@@ -344,7 +347,7 @@ TEST(BusyLogger, PastThePatienceTheOperatorIsToldTheLoggerIsBusy) {
       logger.code = c.code;
       (c.in_lookup ? logger.busy_names : logger.busy_invokes) = 1000;
       auto patience = ShortPatience(time);
-      const BusyRetry::ActionScope scope(patience->retry, action, "Get Data");
+      const BusyRetry::ActionScope scope(*patience->retry, action, "Get Data");
       DispatchObject object(Microsoft::WRL::ComPtr<IDispatch>(&logger), patience);
       double frequency = 14000;
       if (action == BusyAction::Click) {
@@ -378,7 +381,7 @@ TEST(BusyLogger, AnObjectFromACallIsAsPatient) {
   } document;
   document.entry = &entry;
   auto patience = ShortPatience(time);
-  patience->retry.Begin(BusyAction::StartUp);
+  patience->retry->Begin(BusyAction::StartUp);
   DispatchObject object(Microsoft::WRL::ComPtr<IDispatch>(&document), patience);
   std::vector<Arg> none;
   platform::ObjectRef got = object.Call("GetEntry", none).object;

@@ -25,14 +25,16 @@ using namespace platform_test;
 constexpr const wchar_t* kRoleVariable = L"PLATFORM_TEST_CHILD_ROLE";
 constexpr const char* kProgramName = "Platform child";
 
-class ChildProgram : public platform::FormEvents {
+class ChildProgram : public platform::WindowProgram {
  public:
   ChildProgram(platform::Form& form, platform::LoopHost& host, std::wstring role)
       : form_(form), host_(host), role_(std::move(role)) {}
 
-  [[noreturn]] void Load() {
+  void StartUp() override {
     if (role_ == L"load") throw feed::Failure("No logger is running: start it first.");
     form_.Show();
+  }
+  [[noreturn]] void RunLoop() override {
     if (role_ == L"end") host_.EndProcess(3);
     PostClick(dynamic_cast<platform::win::WinForm&>(form_).Handle(), kGo);
     for (;;) {
@@ -55,10 +57,12 @@ int RunChildWhenAsked() {
   if (which.empty()) return 0;
   ExitProcess(static_cast<UINT>(platform::win::RunWindowsProgram(
       GetModuleHandleW(nullptr), TestLayout(), kProgramName,
-      [which](platform::Form& form, platform::LoopHost& host, platform::Automation&) {
+      [which](platform::Form& form, platform::LoopHost& host,
+              platform::Automation&) -> std::unique_ptr<platform::WindowProgram> {
         if (which == L"factory") throw std::runtime_error("The window's state could not be made.");
         return std::make_unique<ChildProgram>(form, host, which);
       })));
+  return 0;
 }
 
 [[maybe_unused]] const int kChild = RunChildWhenAsked();
