@@ -88,9 +88,6 @@ configure_and_build() {  # dir, extra cmake args...
   cmake --build "$dir" -j"$JOBS"
 }
 
-# The zips' file times: the last commit's (the earliest a zip can hold, 1980, without history).
-release_epoch() { git -C "$ROOT" log -1 --format=%ct 2>/dev/null || echo 315532800; }
-
 # --- a display and Wine ----------------------------------------------------------------------
 # Both return rather than exit on failure: test.sh runs them as stages, which report a failure and
 # go on to the summary (and inside an `if`, errexit does not stop a function).

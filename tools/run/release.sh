@@ -1,16 +1,44 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the release of the tree at SOURCE in OUT: OUT/ARCH holds each build, OUT/dist what
-# ./run dist publishes. VERSION, BUILD (the version's fourth number) and COMMIT are empty for the
-# tree itself, which knows them from its history; a copy without history is given them. EPOCH is
-# the time every file of it carries.
-#   release.sh SOURCE OUT VERSION EPOCH [BUILD COMMIT]
+# ./run dist publishes.
+#   release.sh SOURCE OUT [--version TEXT --build-number N] [--commit HASH] [--time SECONDS]
+# The tree knows its version, build number (the version's fourth number), commit and time (the
+# last commit's, which every file of the release carries) from its history; a tree without the
+# whole history must be given the version and the build number, and one without .git its time.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-[ $# -eq 4 ] || [ $# -eq 6 ] ||
-  { echo "usage: release.sh SOURCE OUT VERSION EPOCH [BUILD COMMIT]" >&2; exit 2; }
-source=$1 out=$2 version=$3 epoch=$4 build=${5:-} commit=${6:-}
+usage() {
+  echo "usage: release.sh SOURCE OUT [--version TEXT --build-number N] [--commit HASH]" \
+       "[--time SECONDS]" >&2
+  exit 2
+}
+[ $# -ge 2 ] || usage
+source=$1 out=$2
+shift 2
+version="" build="" commit="" epoch=""
+while [ $# -gt 0 ]; do
+  [ $# -ge 2 ] || usage
+  case $1 in
+    --version) version=$2 ;;
+    --build-number) build=$2 ;;
+    --commit) commit=$2 ;;
+    --time) epoch=$2 ;;
+    *) usage ;;
+  esac
+  shift 2
+done
+# Only the tree's own history counts, not that of a repository the tree was unpacked in.
+tree_git() { [ -e "$source/.git" ] && git -C "$source" "$@" 2>/dev/null; }
+if [ -z "$epoch" ]; then
+  epoch=$(tree_git log -1 --format=%ct) || {
+    say "$source has no history to take the release's time from: give it with --time SECONDS" \
+        "(the last commit's time, git log -1 --format=%ct)"
+    exit 2
+  }
+fi
+[[ $epoch =~ ^[0-9]+$ ]] || { say "--time takes seconds since 1970, not \"$epoch\""; exit 2; }
 dist=$out/dist
 PROGRAMS=(vantic/vantic ostrel/ostrel)
 # The packages whose tools and code made a release, and their versions, for BUILDINFO.txt.
@@ -102,5 +130,5 @@ for arch in "${WINDOWS_ARCHS[@]}"; do
   (cd "$stage" && find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -X -D -q "$dist/$name.zip" -@)
 done
 (cd "$dist" && sha256sum -- *.zip >SHA256SUMS)
-[ -n "$commit" ] || commit=$(git -C "$source" rev-parse HEAD 2>/dev/null) || commit=""
+[ -n "$commit" ] || commit=$(tree_git rev-parse HEAD) || commit=""
 write_buildinfo "$dist/BUILDINFO.txt" "$number" "$shown" "$commit" "$flags"

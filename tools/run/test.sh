@@ -39,6 +39,7 @@ stage "a display for Wine" ensure_display
 for arch in "${WINDOWS_ARCHS[@]}"; do
   stage "Windows tests under Wine, $arch" "$HERE/windows_suite.sh" "$arch"
 done
+stage "the version of a tree without history" "$HERE/version_check.sh"
 stage "the release, built twice in two places and compared" "$HERE/reproducible.sh"
 
 if [ ${#failed[@]} -ne 0 ]; then
