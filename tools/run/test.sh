@@ -41,6 +41,8 @@ for arch in "${WINDOWS_ARCHS[@]}"; do
 done
 stage "the version of a tree without history" "$HERE/version_check.sh"
 stage "the release, built twice in two places and compared" "$HERE/reproducible.sh"
+stage "the release's programs: their header and version" "$HERE/release_check.sh" \
+  "$BUILD/release/dist"
 
 if [ ${#failed[@]} -ne 0 ]; then
   say "FAILED: $(printf '%s; ' "${failed[@]}")"
