@@ -16,7 +16,8 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 PACKAGES=(cmake make g++ googletest libgtest-dev libgmock-dev
           g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev g++-mingw-w64-i686-posix mingw-w64-i686-dev
           wine wine64 wine32:i386 fonts-wine xvfb x11-utils imagemagick
-          clang libclang-rt-14-dev clang-format-14 zip unzip perl libxxhash-dev)
+          clang libclang-rt-14-dev clang-format-14 zip unzip perl libxxhash-dev
+          osslsigncode openssl gnupg minisign)
 
 say() { printf '== %s\n' "$*" >&2; }
 

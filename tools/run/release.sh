@@ -2,22 +2,32 @@
 # SPDX-License-Identifier: MIT
 # Builds the release of the tree at SOURCE in OUT: OUT/ARCH holds each build, OUT/dist what
 # ./run dist publishes.
-#   release.sh SOURCE OUT [--version TEXT --build-number N] [--commit HASH] [--time SECONDS]
+#   release.sh SOURCE OUT [options]
 # The tree knows its version, build number (the version's fourth number), commit and time (the
 # last commit's, which every file of the release carries) from its history; a tree without the
-# whole history must be given the version and the build number, and one without .git its time.
+# whole history must be given the version and the build number, and one without .git its time:
+#   --version TEXT --build-number N --commit HASH --time SECONDS
+# Signing, each part only when asked:
+#   --sign-cert FILE --sign-key FILE   signs both programs of each zip with Authenticode
+#                                      (osslsigncode; certificate chain and key, PEM or DER)
+#   --sign-pass-file FILE              the key's password
+#   --timestamp URL                    has an RFC 3161 time-stamp server countersign them
+#   --gpg-key ID                       writes SHA256SUMS.asc, a detached GnuPG signature
+#   --minisign-key FILE                writes SHA256SUMS.minisig with that minisign key
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 usage() {
   echo "usage: release.sh SOURCE OUT [--version TEXT --build-number N] [--commit HASH]" \
-       "[--time SECONDS]" >&2
+       "[--time SECONDS] [--sign-cert FILE --sign-key FILE [--sign-pass-file FILE]" \
+       "[--timestamp URL]] [--gpg-key ID] [--minisign-key FILE]" >&2
   exit 2
 }
 [ $# -ge 2 ] || usage
 source=$1 out=$2
 shift 2
 version="" build="" commit="" epoch=""
+sign_cert="" sign_key="" sign_pass="" timestamp="" gpg_key="" minisign_key=""
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || usage
   case $1 in
@@ -25,10 +35,24 @@ while [ $# -gt 0 ]; do
     --build-number) build=$2 ;;
     --commit) commit=$2 ;;
     --time) epoch=$2 ;;
+    --sign-cert) sign_cert=$(realpath "$2") ;;
+    --sign-key) sign_key=$(realpath "$2") ;;
+    --sign-pass-file) sign_pass=$(realpath "$2") ;;
+    --timestamp) timestamp=$2 ;;
+    --gpg-key) gpg_key=$2 ;;
+    --minisign-key) minisign_key=$(realpath "$2") ;;
     *) usage ;;
   esac
   shift 2
 done
+if { [ -n "$sign_cert" ] && [ -z "$sign_key" ]; } || { [ -z "$sign_cert" ] && [ -n "$sign_key" ]; }; then
+  say "--sign-cert and --sign-key go together"
+  exit 2
+fi
+if [ -z "$sign_cert" ] && { [ -n "$sign_pass" ] || [ -n "$timestamp" ]; }; then
+  say "--sign-pass-file and --timestamp need --sign-cert and --sign-key"
+  exit 2
+fi
 # Only the tree's own history counts, not that of a repository the tree was unpacked in.
 tree_git() { [ -e "$source/.git" ] && git -C "$source" "$@" 2>/dev/null; }
 if [ -z "$epoch" ]; then
@@ -47,6 +71,28 @@ TOOLCHAIN_PACKAGES=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
                     binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
                     mingw-w64-x86-64-dev mingw-w64-i686-dev mingw-w64-common libxxhash-dev
                     cmake make perl zip)
+
+# Signs the program in place with Authenticode, its description the program's name.
+sign_program() {  # program name
+  local options=(-certs "$sign_cert" -key "$sign_key" -h sha256 -n "$2")
+  [ -z "$sign_pass" ] || options+=(-readpass "$sign_pass")
+  [ -z "$timestamp" ] || options+=(-ts "$timestamp")
+  osslsigncode sign "${options[@]}" -in "$1" -out "$1.signed" >/dev/null
+  mv "$1.signed" "$1"
+}
+
+# SHA256SUMS over every file of the release but itself and its signatures, and those signatures.
+write_sums() {
+  (cd "$dist" && find . -type f ! -name 'SHA256SUMS*' | sed 's|^\./||' | LC_ALL=C sort |
+     xargs -d '\n' sha256sum -- >SHA256SUMS)
+  if [ -n "$gpg_key" ]; then
+    gpg --batch --quiet --yes --local-user "$gpg_key" --armor --detach-sign \
+      --output "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS"
+  fi
+  if [ -n "$minisign_key" ]; then
+    minisign -S -s "$minisign_key" -m "$dist/SHA256SUMS" -x "$dist/SHA256SUMS.minisig" >/dev/null
+  fi
+}
 
 write_buildinfo() {  # file number version commit flags
   local p
@@ -114,6 +160,13 @@ for arch in "${WINDOWS_ARCHS[@]}"; do
     "$triple-objcopy" --only-keep-debug "$exe" "$debug"
     "$triple-objcopy" --strip-all "$exe" "$stage/$name/${program##*/}.exe"
     "$triple-objcopy" --add-gnu-debuglink="$debug" "$stage/$name/${program##*/}.exe"
+    # Signed or not, the program ends where a signature would start, so that a signed one less
+    # its signature is the unsigned one, byte for byte.
+    "$HERE/pad_for_signature.pl" "$stage/$name/${program##*/}.exe"
+    if [ -n "$sign_cert" ]; then
+      base=${program##*/}
+      sign_program "$stage/$name/$base.exe" "${base^}"
+    fi
   done
   # The guide names the release and the zip it comes in; Notepad on Vista and 7 wants CR LF.
   sed -e "s/@VERSION@/$number/g" -e "s/@ZIP@/$name.zip/g" -e 's/$/\r/' \
@@ -129,6 +182,6 @@ for arch in "${WINDOWS_ARCHS[@]}"; do
   find "$stage" -type f -exec chmod 0644 {} + -exec touch -d "@$epoch" {} +
   (cd "$stage" && find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -X -D -q "$dist/$name.zip" -@)
 done
-(cd "$dist" && sha256sum -- *.zip >SHA256SUMS)
 [ -n "$commit" ] || commit=$(tree_git rev-parse HEAD) || commit=""
 write_buildinfo "$dist/BUILDINFO.txt" "$number" "$shown" "$commit" "$flags"
+write_sums

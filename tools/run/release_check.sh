@@ -3,7 +3,8 @@
 # What a built release's programs claim of themselves, read from the zips in DIST: the header
 # (Vista's subsystem 6.0, terminal-server aware, NX and ASLR; on x86 NO_SEH, and no code that
 # registers an exception handler, which would make that a lie), and a version resource whose
-# file version is the zip's and whose version text is BUILDINFO.txt's.
+# file version is the zip's and whose version text is BUILDINFO.txt's; and SHA256SUMS, which
+# must cover every file of the release.
 #   release_check.sh DIST
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -70,5 +71,11 @@ for zip in "$dist"/Vantic-Ostrel-*.zip; do
   head -n 1 "$dist/BUILDINFO.txt" | grep -qx "Vantic and Ostrel $number" ||
     fail "BUILDINFO.txt names $(head -n 1 "$dist/BUILDINFO.txt"), the zip $number"
 done
+# SHA256SUMS holds every file the release wrote, but itself and its signatures.
+listed=$(sed 's/^[0-9a-f]*  //' "$dist/SHA256SUMS")
+present=$(cd "$dist" && find . -type f ! -name 'SHA256SUMS*' | sed 's|^\./||' | LC_ALL=C sort)
+[ "$listed" = "$present" ] ||
+  fail "SHA256SUMS lists $(echo $listed), the release holds $(echo $present)"
+(cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not hold"
 [ "$failures" -eq 0 ] || exit 1
 say "the release's programs: subsystem 6.0, terminal-server aware, x86 without SEH, versions agree"
