@@ -168,6 +168,14 @@ for arch in "${WINDOWS_ARCHS[@]}"; do
       sign_program "$stage/$name/$base.exe" "${base^}"
     fi
   done
+  # The bill of materials, from what each program's linker map and debug information show.
+  bom_programs=()
+  for program in "${PROGRAMS[@]}"; do
+    base=${program##*/}
+    bom_programs+=("$base.exe=$stage/$name/$base.exe,$dir/$program.map,$dist/debug-$arch/$base.exe.debug")
+  done
+  "$HERE/bill_of_materials.pl" "$name" "$number" "$epoch" "$source/tools/dist/NOTICE.txt" \
+    "${bom_programs[@]}" >"$dist/$name.spdx.json"
   # The guide names the release and the zip it comes in; Notepad on Vista and 7 wants CR LF.
   sed -e "s/@VERSION@/$number/g" -e "s/@ZIP@/$name.zip/g" -e 's/$/\r/' \
     "$source/tools/dist/station_guide.txt" >"$stage/$name/README.txt"
