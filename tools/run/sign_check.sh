@@ -4,7 +4,8 @@
 # here: the release built in build/release (by reproducible.sh) is built again with them, and
 # each program must verify against the certificate and, less its signature, be the unsigned
 # program byte for byte; SHA256SUMS must verify with both its signatures, and a changed copy of
-# it with neither. build/release/dist is the unsigned release again at the end.
+# it with neither; a time-stamp server that does not answer stops the release. build/release/dist
+# is the unsigned release again at the end.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -26,8 +27,9 @@ openssl pkey -in "$keys/open-key.pem" -aes256 -passout "file:$keys/password" -ou
 export GNUPGHOME=$keys/gnupg
 mkdir -m 700 "$GNUPGHOME"
 gpg --batch --quiet --passphrase '' \
-  --quick-generate-key 'Vantic and Ostrel test signer <release-test@station.invalid>' ed25519 sign 2d
-fingerprint=$(gpg --batch --with-colons --list-keys | awk -F: '$1 == "fpr" { print $10; exit }')
+  --quick-generate-key 'Vantic and Ostrel test signer <release-test@station.invalid>' ed25519 sign 2d \
+  2>/dev/null
+fingerprint=$(gpg --batch --with-colons --list-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
 on_exit gpgconf --kill all
 minisign -G -W -p "$keys/minisign.pub" -s "$keys/minisign.key" >/dev/null
 
@@ -73,6 +75,13 @@ if gpg --batch --quiet --verify "$signed/SHA256SUMS.asc" "$work/changed" 2>/dev/
 fi
 if minisign -V -q -p "$keys/minisign.pub" -m "$work/changed" -x "$signed/SHA256SUMS.minisig" 2>/dev/null; then
   fail "SHA256SUMS.minisig verifies a changed SHA256SUMS"
+fi
+# A time-stamp server that cannot be reached stops the release rather than leave the programs
+# without the countersignature asked for (no server can be reached from here to see one work).
+if "$HERE/release.sh" "$ROOT" "$release" --sign-cert "$keys/cert.pem" --sign-key "$keys/key.pem" \
+     --sign-pass-file "$keys/password" --timestamp http://127.0.0.1:9/ >/dev/null 2>"$work/stamp.txt" ||
+   ! grep -q 'timestamping failed' "$work/stamp.txt"; then
+  fail "a release with an unreachable time-stamp server did not stop: $(tail -n 3 "$work/stamp.txt")"
 fi
 "$HERE/release_check.sh" "$signed" || fail "the signed release's programs lost what release_check.sh holds"
 [ "$failures" -eq 0 ] || exit 1
