@@ -1,11 +1,11 @@
 #!/usr/bin/perl
 # SPDX-License-Identifier: MIT
-# The release's bill of materials for one architecture, an SPDX 2.3 JSON document written to
+# The release's bill of materials for one architecture, in SPDX 2.3 JSON, written to
 # stdout: each program, and each library linked into it statically, with its version, licence
 # and the Debian packages it came from. What a program holds is read from what really went into
 # it: the archive members and objects its linker map names from the system's folders, and
 # xxHash, whose functions are inlined from its header, from the program's debug information.
-# A linked file no component below claims stops the document: a library that joins the
+# A linked file no component below claims stops the bill: a library that joins the
 # programs must be named here, with its licence, and in tools/dist/NOTICE.txt.
 #   bill_of_materials.pl NAME VERSION EPOCH NOTICE PROGRAM=EXE,MAP,DEBUG...
 use strict;
@@ -182,10 +182,10 @@ my @extracted = map {
 } sort keys %EXTRACTED;
 
 my $hex = $digest->hexdigest;
-my $document = {
+my $bill = {
   spdxVersion => 'SPDX-2.3', dataLicense => 'CC0-1.0', SPDXID => 'SPDXRef-DOCUMENT',
   name => $name,
-  # Named by what it describes, so that the same programs give the same document.
+  # Named by what it describes, so that the same programs give the same bill.
   documentNamespace => 'urn:uuid:' . join('-', substr($hex, 0, 8), substr($hex, 8, 4),
                                           '5' . substr($hex, 13, 3), '8' . substr($hex, 17, 3),
                                           substr($hex, 20, 12)),
@@ -200,4 +200,4 @@ my $document = {
              relatedSpdxElement => $_ } } @describes),
     @relationships ],
 };
-print JSON::PP->new->canonical->pretty->indent_length(2)->encode($document);
+print JSON::PP->new->canonical->pretty->indent_length(2)->encode($bill);

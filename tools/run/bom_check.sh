@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The release's bill of materials against what the linker really took: for each architecture's
-# document in build/release/dist (built by reproducible.sh), every archive and object of the
+# bill in build/release/dist (built by reproducible.sh), every archive and object of the
 # system that a program's linker map names must be in a component the program links, of the
 # Debian package and version that installed it, and every component a program links must come
 # from its map (xxHash, inlined from its header, from its debug information); the named
 # libraries are there, each program's checksum is its zip's, and each licence reference has its
-# text. A map naming a library the document does not know stops the document.
+# text. A map naming a library the bill does not know stops the bill.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -30,15 +30,15 @@ map_files() {  # map
 for arch in "${WINDOWS_ARCHS[@]}"; do
   zip=$(ls "$dist"/Vantic-Ostrel-*-"$arch".zip)
   name=$(basename "$zip" .zip)
-  document=$dist/$name.spdx.json
-  [ -f "$document" ] || { fail "no bill of materials $name.spdx.json"; continue; }
+  bill=$dist/$name.spdx.json
+  [ -f "$bill" ] || { fail "no bill of materials $name.spdx.json"; continue; }
   unzip -q "$zip" -d "$work/$arch"
   for program in vantic ostrel; do
     map_files "$release/$arch/$program/$program.map" >"$work/$arch-$program.linked"
     perl -MJSON::PP -e '
       use strict; use warnings; use Digest::SHA;
-      my ($document, $program, $exe, $linked) = @ARGV;
-      my $d = do { local $/; open my $f, "<", $document or die; decode_json(<$f>) };
+      my ($bill, $program, $exe, $linked) = @ARGV;
+      my $d = do { local $/; open my $f, "<", $bill or die; decode_json(<$f>) };
       my @faults;
       $d->{spdxVersion} eq "SPDX-2.3" or push @faults, "not SPDX 2.3";
       my %package = map { $_->{SPDXID} => $_ } @{ $d->{packages} };
@@ -84,12 +84,12 @@ for arch in "${WINDOWS_ARCHS[@]}"; do
         $named{$_} or push @faults, "no component $_";
       }
       print "$program.exe: $_\n" for @faults;
-      exit(@faults ? 1 : 0);' "$document" "$program" "$work/$arch/$name/$program.exe" \
+      exit(@faults ? 1 : 0);' "$bill" "$program" "$work/$arch/$name/$program.exe" \
       "$work/$arch-$program.linked" || fail "$name.spdx.json is not true of $program.exe"
   done
 done
 
-# A library the document does not know stops it rather than going unlisted.
+# A library the bill does not know stops it rather than going unlisted.
 x64_dir=$(sed -n 's|^LOAD \(/.*\)/crt2\.o$|\1|p' "$release/x64/vantic/vantic.map")
 printf 'Archive member included to satisfy reference by file (symbol)\n\n%s\n\nDiscarded input sections\n' \
   "$x64_dir/libws2_32.a(dywxs00001.o)" >"$work/unknown.map"

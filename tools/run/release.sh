@@ -7,7 +7,7 @@
 # last commit's, which every file of the release carries) from its history; a tree without the
 # whole history must be given the version and the build number, and one without .git its time:
 #   --version TEXT --build-number N --commit HASH --time SECONDS
-# Signing, each part only when asked:
+# Signing, each only when asked:
 #   --sign-cert FILE --sign-key FILE   signs both programs of each zip with Authenticode
 #                                      (osslsigncode; certificate chain and key, PEM or DER)
 #   --sign-pass-file FILE              the key's password
