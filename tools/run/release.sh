@@ -77,7 +77,12 @@ sign_program() {  # program name
   local options=(-certs "$sign_cert" -key "$sign_key" -h sha256 -n "$2")
   [ -z "$sign_pass" ] || options+=(-readpass "$sign_pass")
   [ -z "$timestamp" ] || options+=(-ts "$timestamp")
-  osslsigncode sign "${options[@]}" -in "$1" -out "$1.signed" >/dev/null
+  # osslsigncode tells some failures (a time-stamp server not answering) on stdout.
+  if ! osslsigncode sign "${options[@]}" -in "$1" -out "$1.signed" >"$out/sign.log" 2>&1; then
+    cat "$out/sign.log" >&2
+    say "could not sign $1"
+    exit 1
+  fi
   mv "$1.signed" "$1"
 }
 
