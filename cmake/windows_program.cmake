@@ -26,5 +26,8 @@ function(station_windows_program target)
     "${icon};${STATION_ROOT}/platform/win/program.manifest;${STATION_ROOT}/platform/win/program_resources.h")
   add_executable(${target} WIN32 ${arg_MAIN} ${script} ${icon})
   station_warnings(${target})
+  # The linker's map names every archive member it took: the release's bill of materials is made
+  # from it (tools/run/bill_of_materials.pl).
+  target_link_options(${target} PRIVATE "-Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/${target}.map")
   station_record_flags(${target})
 endfunction()

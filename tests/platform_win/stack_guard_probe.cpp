@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 // A small program with the programs' own stack guard, which overruns a buffer when told to:
-//   stack_guard_probe guard FILE   writes the guard's value into FILE, in hexadecimal
-//   stack_guard_probe stack N      writes N bytes into a 16-byte array on the stack
-//   stack_guard_probe copy N       copies N bytes into a 16-byte array with memcpy
+//   stack_guard_probe guard FILE          writes the guard's value into FILE, in hexadecimal
+//   stack_guard_probe seed hardware FILE  makes a new guard as the program's start does and
+//   stack_guard_probe seed fallback FILE  as a processor without random numbers would, and
+//                                         writes it and the count of hardware words into FILE
+//   stack_guard_probe stack N             writes N bytes into a 16-byte array on the stack
+//   stack_guard_probe copy N              copies N bytes into a 16-byte array with memcpy
+//   stack_guard_probe end fast-fail       ends as after a failed check, and as on a system
+//   stack_guard_probe end terminate       without fast fail
 // and exits with 0 when nothing stopped it.
 #include <windows.h>
 
@@ -11,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "platform/win/stack_guard.h"
 
 extern "C" std::uintptr_t __stack_chk_guard;
 
@@ -34,8 +41,18 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  if (argc < 3) return 2;
   const std::string what = argv[1];
+  if (what == "seed" && argc == 4) {
+    const stack_guard::Seed seed = stack_guard::MakeGuard(std::string(argv[2]) == "hardware");
+    FILE* out = std::fopen(argv[3], "w");
+    if (out == nullptr) return 3;
+    std::fprintf(out, "%llx %d", static_cast<unsigned long long>(seed.guard), seed.hardware_words);
+    std::fclose(out);
+    return 0;
+  }
+  if (what == "end") stack_guard::EndAfterFailedCheck(std::string(argv[2]) == "fast-fail");
+  if (argc != 3) return 2;
   if (what == "guard") {
     FILE* out = std::fopen(argv[2], "w");
     if (out == nullptr) return 3;

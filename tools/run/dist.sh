@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the release and writes it to out/dist/.
+# Builds the release and writes it to out/dist/. Its options go to release.sh, which tells them.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-[ $# -eq 0 ] || { echo "usage: ./run dist" >&2; exit 2; }
-
 ensure_packages
-"$HERE/release.sh" "$ROOT" "$BUILD/release" "" "$(release_epoch)"
+"$HERE/release.sh" "$ROOT" "$BUILD/release" "$@"
 rm -rf "$ROOT/out/dist"
 mkdir -p "$ROOT/out"
 cp -r "$BUILD/release/dist" "$ROOT/out/dist"

@@ -16,7 +16,8 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 PACKAGES=(cmake make g++ googletest libgtest-dev libgmock-dev
           g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev g++-mingw-w64-i686-posix mingw-w64-i686-dev
           wine wine64 wine32:i386 fonts-wine xvfb x11-utils imagemagick
-          clang libclang-rt-14-dev clang-format-14 zip perl libxxhash-dev)
+          clang libclang-rt-14-dev clang-format-14 zip unzip perl libxxhash-dev
+          osslsigncode openssl gnupg minisign)
 
 say() { printf '== %s\n' "$*" >&2; }
 
@@ -87,9 +88,6 @@ configure_and_build() {  # dir, extra cmake args...
   cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" -j"$JOBS"
 }
-
-# The zips' file times: the last commit's (the earliest a zip can hold, 1980, without history).
-release_epoch() { git -C "$ROOT" log -1 --format=%ct 2>/dev/null || echo 315532800; }
 
 # --- a display and Wine ----------------------------------------------------------------------
 # Both return rather than exit on failure: test.sh runs them as stages, which report a failure and

@@ -1,16 +1,68 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the release of the tree at SOURCE in OUT: OUT/ARCH holds each build, OUT/dist what
-# ./run dist publishes. VERSION, BUILD (the version's fourth number) and COMMIT are empty for the
-# tree itself, which knows them from its history; a copy without history is given them. EPOCH is
-# the time every file of it carries.
-#   release.sh SOURCE OUT VERSION EPOCH [BUILD COMMIT]
+# ./run dist publishes.
+#   release.sh SOURCE OUT [options]
+# The tree knows its version, build number (the version's fourth number), commit and time (the
+# last commit's, which every file of the release carries) from its history; a tree without the
+# whole history must be given the version and the build number, and one without .git its time:
+#   --version TEXT --build-number N --commit HASH --time SECONDS
+# Signing, each only when asked:
+#   --sign-cert FILE --sign-key FILE   signs both programs of each zip with Authenticode
+#                                      (osslsigncode; certificate chain and key, PEM or DER)
+#   --sign-pass-file FILE              the key's password
+#   --timestamp URL                    has an RFC 3161 time-stamp server countersign them
+#   --gpg-key ID                       writes SHA256SUMS.asc, a detached GnuPG signature
+#   --minisign-key FILE                writes SHA256SUMS.minisig with that minisign key
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-[ $# -eq 4 ] || [ $# -eq 6 ] ||
-  { echo "usage: release.sh SOURCE OUT VERSION EPOCH [BUILD COMMIT]" >&2; exit 2; }
-source=$1 out=$2 version=$3 epoch=$4 build=${5:-} commit=${6:-}
+usage() {
+  echo "usage: release.sh SOURCE OUT [--version TEXT --build-number N] [--commit HASH]" \
+       "[--time SECONDS] [--sign-cert FILE --sign-key FILE [--sign-pass-file FILE]" \
+       "[--timestamp URL]] [--gpg-key ID] [--minisign-key FILE]" >&2
+  exit 2
+}
+[ $# -ge 2 ] || usage
+source=$1 out=$2
+shift 2
+version="" build="" commit="" epoch=""
+sign_cert="" sign_key="" sign_pass="" timestamp="" gpg_key="" minisign_key=""
+while [ $# -gt 0 ]; do
+  [ $# -ge 2 ] || usage
+  case $1 in
+    --version) version=$2 ;;
+    --build-number) build=$2 ;;
+    --commit) commit=$2 ;;
+    --time) epoch=$2 ;;
+    --sign-cert) sign_cert=$(realpath "$2") ;;
+    --sign-key) sign_key=$(realpath "$2") ;;
+    --sign-pass-file) sign_pass=$(realpath "$2") ;;
+    --timestamp) timestamp=$2 ;;
+    --gpg-key) gpg_key=$2 ;;
+    --minisign-key) minisign_key=$(realpath "$2") ;;
+    *) usage ;;
+  esac
+  shift 2
+done
+if { [ -n "$sign_cert" ] && [ -z "$sign_key" ]; } || { [ -z "$sign_cert" ] && [ -n "$sign_key" ]; }; then
+  say "--sign-cert and --sign-key go together"
+  exit 2
+fi
+if [ -z "$sign_cert" ] && { [ -n "$sign_pass" ] || [ -n "$timestamp" ]; }; then
+  say "--sign-pass-file and --timestamp need --sign-cert and --sign-key"
+  exit 2
+fi
+# Only the tree's own history counts, not that of a repository the tree was unpacked in.
+tree_git() { [ -e "$source/.git" ] && git -C "$source" "$@" 2>/dev/null; }
+if [ -z "$epoch" ]; then
+  epoch=$(tree_git log -1 --format=%ct) || {
+    say "$source has no history to take the release's time from: give it with --time SECONDS" \
+        "(the last commit's time, git log -1 --format=%ct)"
+    exit 2
+  }
+fi
+[[ $epoch =~ ^[0-9]+$ ]] || { say "--time takes seconds since 1970, not \"$epoch\""; exit 2; }
 dist=$out/dist
 PROGRAMS=(vantic/vantic ostrel/ostrel)
 # The packages whose tools and code made a release, and their versions, for BUILDINFO.txt.
@@ -19,6 +71,33 @@ TOOLCHAIN_PACKAGES=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
                     binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
                     mingw-w64-x86-64-dev mingw-w64-i686-dev mingw-w64-common libxxhash-dev
                     cmake make perl zip)
+
+# Signs the program in place with Authenticode, its description the program's name.
+sign_program() {  # program name
+  local options=(-certs "$sign_cert" -key "$sign_key" -h sha256 -n "$2")
+  [ -z "$sign_pass" ] || options+=(-readpass "$sign_pass")
+  [ -z "$timestamp" ] || options+=(-ts "$timestamp")
+  # osslsigncode tells some failures (a time-stamp server not answering) on stdout.
+  if ! osslsigncode sign "${options[@]}" -in "$1" -out "$1.signed" >"$out/sign.log" 2>&1; then
+    cat "$out/sign.log" >&2
+    say "could not sign $1"
+    exit 1
+  fi
+  mv "$1.signed" "$1"
+}
+
+# SHA256SUMS over every file of the release but itself and its signatures, and those signatures.
+write_sums() {
+  (cd "$dist" && find . -type f ! -name 'SHA256SUMS*' | sed 's|^\./||' | LC_ALL=C sort |
+     xargs -d '\n' sha256sum -- >SHA256SUMS)
+  if [ -n "$gpg_key" ]; then
+    gpg --batch --quiet --yes --local-user "$gpg_key" --armor --detach-sign \
+      --output "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS"
+  fi
+  if [ -n "$minisign_key" ]; then
+    minisign -S -s "$minisign_key" -m "$dist/SHA256SUMS" -x "$dist/SHA256SUMS.minisig" >/dev/null
+  fi
+}
 
 write_buildinfo() {  # file number version commit flags
   local p
@@ -86,7 +165,22 @@ for arch in "${WINDOWS_ARCHS[@]}"; do
     "$triple-objcopy" --only-keep-debug "$exe" "$debug"
     "$triple-objcopy" --strip-all "$exe" "$stage/$name/${program##*/}.exe"
     "$triple-objcopy" --add-gnu-debuglink="$debug" "$stage/$name/${program##*/}.exe"
+    # Signed or not, the program ends where a signature would start, so that a signed one less
+    # its signature is the unsigned one, byte for byte.
+    "$HERE/pad_for_signature.pl" "$stage/$name/${program##*/}.exe"
+    if [ -n "$sign_cert" ]; then
+      base=${program##*/}
+      sign_program "$stage/$name/$base.exe" "${base^}"
+    fi
   done
+  # The bill of materials, from what each program's linker map and debug information show.
+  bom_programs=()
+  for program in "${PROGRAMS[@]}"; do
+    base=${program##*/}
+    bom_programs+=("$base.exe=$stage/$name/$base.exe,$dir/$program.map,$dist/debug-$arch/$base.exe.debug")
+  done
+  "$HERE/bill_of_materials.pl" "$name" "$number" "$epoch" "$source/tools/dist/NOTICE.txt" \
+    "${bom_programs[@]}" >"$dist/$name.spdx.json"
   # The guide names the release and the zip it comes in; Notepad on Vista and 7 wants CR LF.
   sed -e "s/@VERSION@/$number/g" -e "s/@ZIP@/$name.zip/g" -e 's/$/\r/' \
     "$source/tools/dist/station_guide.txt" >"$stage/$name/README.txt"
@@ -101,6 +195,6 @@ for arch in "${WINDOWS_ARCHS[@]}"; do
   find "$stage" -type f -exec chmod 0644 {} + -exec touch -d "@$epoch" {} +
   (cd "$stage" && find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -X -D -q "$dist/$name.zip" -@)
 done
-(cd "$dist" && sha256sum -- *.zip >SHA256SUMS)
-[ -n "$commit" ] || commit=$(git -C "$source" rev-parse HEAD 2>/dev/null) || commit=""
+[ -n "$commit" ] || commit=$(tree_git rev-parse HEAD) || commit=""
 write_buildinfo "$dist/BUILDINFO.txt" "$number" "$shown" "$commit" "$flags"
+write_sums

@@ -7,8 +7,7 @@ set -euo pipefail
 
 first=$BUILD/release
 second=$BUILD/repro
-epoch=$(release_epoch)
-"$HERE/release.sh" "$ROOT" "$first" "" "$epoch"
+"$HERE/release.sh" "$ROOT" "$first"
 rm -rf "$second"
 mkdir -p "$second/source"
 # The tree as it stands: tracked and new files, less those deleted but not yet committed.
@@ -16,8 +15,10 @@ mkdir -p "$second/source"
    while IFS= read -r -d '' file; do
      if [ -f "$file" ]; then printf '%s\0' "$file"; fi
    done | xargs -0 cp --parents -t "$second/source")
-"$HERE/release.sh" "$second/source" "$second" "$(cat "$first/x64/version.txt")" "$epoch" \
-  "$(cat "$first/x64/build_number.txt")" "$(git -C "$ROOT" rev-parse HEAD)"
+# The copy has no history: it is told what the tree knew, as ./run dist is told in such a tree.
+"$HERE/release.sh" "$second/source" "$second" --version "$(cat "$first/x64/version.txt")" \
+  --build-number "$(cat "$first/x64/build_number.txt")" --commit "$(git -C "$ROOT" rev-parse HEAD)" \
+  --time "$(git -C "$ROOT" log -1 --format=%ct)"
 if ! diff -r "$first/dist" "$second/dist" >&2; then
   say "the two builds of the release differ"
   exit 1

@@ -39,7 +39,12 @@ stage "a display for Wine" ensure_display
 for arch in "${WINDOWS_ARCHS[@]}"; do
   stage "Windows tests under Wine, $arch" "$HERE/windows_suite.sh" "$arch"
 done
+stage "the version of a tree without history" "$HERE/version_check.sh"
 stage "the release, built twice in two places and compared" "$HERE/reproducible.sh"
+stage "the release's programs: their header and version" "$HERE/release_check.sh" \
+  "$BUILD/release/dist"
+stage "the release's bills of materials against the linker's maps" "$HERE/bom_check.sh"
+stage "the release signed with a throwaway certificate and keys" "$HERE/sign_check.sh"
 
 if [ ${#failed[@]} -ne 0 ]; then
   say "FAILED: $(printf '%s; ' "${failed[@]}")"
