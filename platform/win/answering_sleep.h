@@ -9,6 +9,15 @@
 // to the program's own windows stays queued for the next yield, so no handler runs here: a click
 // that another program sends while the loop sleeps is remembered by the handler gate for the
 // yield, as when COM's modal loop dispatches one.
+//
+// COM's window on this thread is found by its class name, "OleMainThreadWndClass": Windows gives
+// no call that hands it out, and the name is the one Windows and Wine both give it. The documented
+// ways round it do not serve here: PeekMessage for every window would take the operator's clicks
+// and keys too, which must wait for the yield; CoWaitForMultipleHandles finds COM's window itself,
+// but it dispatches through the program's message filter, which answers the window's own messages
+// as a wait for the logger must (call_wait_filter.h), so a key would move the focus in the sleep.
+// Should the name ever not be found, the sleep still answers sent messages (a screen reader's
+// WM_GETOBJECT, WM_GETTEXT) at once, and only COM's posted calls wait for the next yield.
 #include "platform/win/windows_api.h"
 
 namespace platform::win {
