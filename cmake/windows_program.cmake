@@ -20,10 +20,10 @@ function(station_windows_program target)
   set(STATION_PROGRAM_DESCRIPTION ${arg_DESCRIPTION})
   set(STATION_PROGRAM_ICON_FILE ${icon})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
-  configure_file(${STATION_ROOT}/platform/win/program.rc.in ${script} @ONLY)
+  configure_file(${STATION_ROOT}/platform/win/program/program.rc.in ${script} @ONLY)
   # The resource compiler's inputs, which CMake does not find in the script by itself.
   set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS
-    "${icon};${STATION_ROOT}/platform/win/program.manifest;${STATION_ROOT}/platform/win/program_resources.h")
+    "${icon};${STATION_ROOT}/platform/win/program/program.manifest;${STATION_ROOT}/platform/win/program_resources.h")
   add_executable(${target} WIN32 ${arg_MAIN} ${script} ${icon})
   station_warnings(${target})
   # The linker's map names every archive member it took: the release's bill of materials is made

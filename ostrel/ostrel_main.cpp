@@ -6,7 +6,7 @@
 
 #include "ostrel/ostrel_form.h"
 #include "ostrel/ostrel_layout.h"
-#include "platform/win/program_main.h"
+#include "platform/win/program/program_main.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   return platform::win::RunWindowsProgram(

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/win/program_main.h"
+#include "platform/win/program/program_main.h"
 #include "vantic/vantic_form.h"
 #include "vantic/vantic_layout.h"
 

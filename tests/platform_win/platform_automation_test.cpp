@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "feed/failure.h"
-#include "platform/win/busy_retry.h"
-#include "platform/win/busy_window.h"
-#include "platform/win/dispatch_object.h"
-#include "platform/win/win_automation.h"
-#include "platform/win/win_form.h"
-#include "platform/win/win_loop_host.h"
+#include "platform/win/automation/busy_retry.h"
+#include "platform/win/automation/busy_window.h"
+#include "platform/win/automation/dispatch_object.h"
+#include "platform/win/automation/win_automation.h"
+#include "platform/win/window/win_form.h"
+#include "platform/win/loop/win_loop_host.h"
 #include "platform_test_support.h"
 #include "station/logger_link.h"
 #include "tools/drive/standin_client.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "feed/failure.h"
-#include "platform/win/dispatch_object.h"
+#include "platform/win/automation/dispatch_object.h"
 #include "platform/win/scoped_win.h"
 #include "platform/win/system_text.h"
 

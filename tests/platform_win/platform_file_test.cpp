@@ -11,8 +11,8 @@
 #include "feed/failure.h"
 #include "feed/poll_loop.h"
 #include "platform/win/scoped_win.h"
-#include "platform/win/win_form.h"
-#include "platform/win/win_loop_host.h"
+#include "platform/win/window/win_form.h"
+#include "platform/win/loop/win_loop_host.h"
 #include "platform_test_support.h"
 
 namespace {

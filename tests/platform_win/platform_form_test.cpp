@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "feed/failure.h"
-#include "platform/win/win_form.h"
-#include "platform/win/win_loop_host.h"
+#include "platform/win/window/win_form.h"
+#include "platform/win/loop/win_loop_host.h"
 #include "platform_test_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/win_form.h"
-#include "platform/win/win_loop_host.h"
+#include "platform/win/window/win_form.h"
+#include "platform/win/loop/win_loop_host.h"
 #include "platform_test_support.h"
 
 namespace {

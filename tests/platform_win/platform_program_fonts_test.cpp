@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "ostrel/ostrel_layout.h"
-#include "platform/win/win_form.h"
+#include "platform/win/window/win_form.h"
 #include "platform_test_support.h"
 #include "tests/e2e/expected_windows.h"
 #include "vantic/vantic_layout.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "feed/failure.h"
-#include "platform/win/program_main.h"
-#include "platform/win/win_form.h"
+#include "platform/win/program/program_main.h"
+#include "platform/win/window/win_form.h"
 #include "platform_test_support.h"
 #include "tools/drive/environment.h"
 #include "tools/drive/program.h"

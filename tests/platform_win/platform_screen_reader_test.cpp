@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/win/named_accessible.h"
-#include "platform/win/win_form.h"
+#include "platform/win/access/named_accessible.h"
+#include "platform/win/window/win_form.h"
 #include "tools/drive/value_change_hook.h"
 #include "platform_test_support.h"
 

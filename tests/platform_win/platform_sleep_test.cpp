@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win/win_form.h"
-#include "platform/win/win_loop_host.h"
+#include "platform/win/window/win_form.h"
+#include "platform/win/loop/win_loop_host.h"
 #include "tools/drive/screen_reader.h"
 #include "platform_test_support.h"
 

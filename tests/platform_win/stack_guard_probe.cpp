@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win/stack_guard.h"
+#include "platform/win/process/stack_guard.h"
 
 extern "C" std::uintptr_t __stack_chk_guard;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/named_accessible.h"
+#include "platform/win/access/named_accessible.h"
 
 #include <wrl/client.h>
 

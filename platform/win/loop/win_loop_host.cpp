@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/win_loop_host.h"
+#include "platform/win/loop/win_loop_host.h"
 
 #include "platform/win/windows_api.h"
 

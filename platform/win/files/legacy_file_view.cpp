@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/legacy_file_view.h"
+#include "platform/win/files/legacy_file_view.h"
 
 #include <utility>
 #include <vector>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/answering_sleep.h"
+#include "platform/win/loop/answering_sleep.h"
 
 #include <chrono>
 
-#include "platform/win/wait_deadline.h"
+#include "platform/win/loop/wait_deadline.h"
 
 namespace platform::win {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/automation.h"
-#include "platform/win/busy_retry.h"
-#include "platform/win/dispatch_object.h"
+#include "platform/win/automation/busy_retry.h"
+#include "platform/win/automation/dispatch_object.h"
 
 namespace platform::win {
 

@@ -11,7 +11,7 @@
 // Linked as an object of each program, never from a library, so that it always wins over
 // libssp's. Nothing here may be guarded itself: the seeding function would find the value it
 // stored on entry changed on its way out.
-#include "platform/win/stack_guard.h"
+#include "platform/win/process/stack_guard.h"
 
 #include <cpuid.h>
 #include <immintrin.h>

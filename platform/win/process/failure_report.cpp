@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/failure_report.h"
+#include "platform/win/process/failure_report.h"
 
 #include <new>
 #include <stdexcept>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/dispatch_object.h"
+#include "platform/win/automation/dispatch_object.h"
 
 #include <oleauto.h>
 
@@ -12,7 +12,7 @@
 #include "platform/win/scoped_win.h"
 #include "platform/win/system_text.h"
 #include "platform/win/text_convert.h"
-#include "platform/win/variant_description.h"
+#include "platform/win/automation/variant_description.h"
 
 namespace platform::win {
 

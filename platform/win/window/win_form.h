@@ -10,9 +10,9 @@
 
 #include "platform/form.h"
 #include "platform/layout.h"
-#include "platform/win/form_fonts.h"
-#include "platform/win/handler_gate.h"
-#include "platform/win/value_change.h"
+#include "platform/win/window/form_fonts.h"
+#include "platform/win/window/handler_gate.h"
+#include "platform/win/access/value_change.h"
 
 namespace platform::win {
 

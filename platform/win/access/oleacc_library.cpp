@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/oleacc_library.h"
+#include "platform/win/access/oleacc_library.h"
 
 #include <string>
 

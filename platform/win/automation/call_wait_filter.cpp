@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/call_wait_filter.h"
+#include "platform/win/automation/call_wait_filter.h"
 
 #include <ole2.h>
 

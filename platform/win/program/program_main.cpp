@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/program_main.h"
+#include "platform/win/program/program_main.h"
 
 #include <exception>
 #include <memory>
 #include <string>
 
-#include "platform/win/busy_retry.h"
-#include "platform/win/busy_window.h"
-#include "platform/win/call_wait_filter.h"
-#include "platform/win/dll_search.h"
-#include "platform/win/failure_report.h"
+#include "platform/win/automation/busy_retry.h"
+#include "platform/win/automation/busy_window.h"
+#include "platform/win/automation/call_wait_filter.h"
+#include "platform/win/process/dll_search.h"
+#include "platform/win/process/failure_report.h"
 #include "platform/win/scoped_win.h"
 #include "platform/win/system_text.h"
-#include "platform/win/win_automation.h"
-#include "platform/win/win_form.h"
-#include "platform/win/win_loop_host.h"
+#include "platform/win/automation/win_automation.h"
+#include "platform/win/window/win_form.h"
+#include "platform/win/loop/win_loop_host.h"
 
 namespace platform::win {
 

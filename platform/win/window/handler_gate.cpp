@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/handler_gate.h"
+#include "platform/win/window/handler_gate.h"
 
 #include <exception>
 
-#include "platform/win/failure_report.h"
+#include "platform/win/process/failure_report.h"
 
 namespace platform::win {
 

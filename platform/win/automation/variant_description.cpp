@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/variant_description.h"
+#include "platform/win/automation/variant_description.h"
 
 #include <oleauto.h>
 

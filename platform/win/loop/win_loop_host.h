@@ -5,10 +5,10 @@
 #include <string>
 
 #include "platform/loop_host.h"
-#include "platform/win/answering_sleep.h"
-#include "platform/win/block_file_reader.h"
-#include "platform/win/legacy_file_view.h"
-#include "platform/win/win_form.h"
+#include "platform/win/loop/answering_sleep.h"
+#include "platform/win/files/block_file_reader.h"
+#include "platform/win/files/legacy_file_view.h"
+#include "platform/win/window/win_form.h"
 
 namespace platform::win {
 

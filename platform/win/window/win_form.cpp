@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/win_form.h"
+#include "platform/win/window/win_form.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "platform/failure.h"
-#include "platform/win/failure_report.h"
-#include "platform/win/named_box.h"
+#include "platform/win/process/failure_report.h"
+#include "platform/win/access/named_box.h"
 #include "platform/win/program_resources.h"
-#include "platform/win/screen_dpi.h"
+#include "platform/win/window/screen_dpi.h"
 #include "platform/win/system_text.h"
 #include "platform/win/text_convert.h"
-#include "platform/win/value_change.h"
+#include "platform/win/access/value_change.h"
 
 namespace platform::win {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/busy_window.h"
+#include "platform/win/automation/busy_window.h"
 
 #include "platform/win/text_convert.h"
-#include "platform/win/wait_deadline.h"
+#include "platform/win/loop/wait_deadline.h"
 
 namespace platform::win {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/screen_dpi.h"
+#include "platform/win/window/screen_dpi.h"
 
 #include "platform/win/scoped_win.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/win_automation.h"
+#include "platform/win/automation/win_automation.h"
 
 #include "platform/win/windows_api.h"
 #include <oleauto.h>
@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/failure.h"
-#include "platform/win/dispatch_object.h"
+#include "platform/win/automation/dispatch_object.h"
 #include "platform/win/system_text.h"
 #include "platform/win/text_convert.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/automation.h"
-#include "platform/win/busy_retry.h"
+#include "platform/win/automation/busy_retry.h"
 
 namespace platform::win {
 

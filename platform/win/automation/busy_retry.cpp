@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/busy_retry.h"
+#include "platform/win/automation/busy_retry.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/dll_search.h"
+#include "platform/win/process/dll_search.h"
 
 #include "platform/win/windows_api.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/block_file_reader.h"
+#include "platform/win/files/block_file_reader.h"
 
 #include <utility>
 

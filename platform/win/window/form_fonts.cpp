@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/form_fonts.h"
+#include "platform/win/window/form_fonts.h"
 
 #include <cmath>
 #include <utility>
