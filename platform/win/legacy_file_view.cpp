@@ -38,29 +38,37 @@ std::string Answer(Call call) {
   }
 }
 
-// shell32 by its full path in the system's folder, what it loads looked for there first (as on
-// a Windows without LOAD_LIBRARY_SEARCH_SYSTEM32), for these few calls at start-up, and let go:
-// an import would load it and all it brings into both programs before their first line.
-HMODULE LoadSystemShell() {
-  const std::wstring path =
-      Widen(Answer([](wchar_t* into, DWORD size) { return GetSystemDirectoryW(into, size); })) +
-      L"\\shell32.dll";
-  return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-}
+// A DLL by its full path in the system's folder, what it loads looked for there first (as on a
+// Windows without LOAD_LIBRARY_SEARCH_SYSTEM32), for a few calls at start-up, and let go: an
+// import would load it and all it brings into both programs before their first line.
+class SystemLibrary {
+ public:
+  explicit SystemLibrary(const wchar_t* name) {
+    const std::wstring path =
+        Widen(Answer([](wchar_t* into, DWORD size) { return GetSystemDirectoryW(into, size); })) +
+        L"\\" + name;
+    module_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  }
+  ~SystemLibrary() {
+    if (module_) FreeLibrary(module_);
+  }
+  SystemLibrary(const SystemLibrary&) = delete;
+  SystemLibrary& operator=(const SystemLibrary&) = delete;
+
+  // The exported function, nullptr when there is none.
+  template <class Function>
+  Function Find(const char* name) const {
+    return module_
+               ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module_, name)))
+               : nullptr;
+  }
+
+ private:
+  HMODULE module_ = nullptr;
+};
 
 class KnownFolders {
  public:
-  KnownFolders()
-      : shell32_(LoadSystemShell()),
-        get_path_(shell32_ ? reinterpret_cast<GetPath>(reinterpret_cast<void*>(
-                                 GetProcAddress(shell32_, "SHGetKnownFolderPath")))
-                           : nullptr) {}
-  ~KnownFolders() {
-    if (shell32_) FreeLibrary(shell32_);
-  }
-  KnownFolders(const KnownFolders&) = delete;
-  KnownFolders& operator=(const KnownFolders&) = delete;
-
   // The folder's path, "" when the system does not name it (ProgramFilesX64 in a 32-bit
   // program, for one).
   std::string Path(const GUID& id) const {
@@ -74,18 +82,40 @@ class KnownFolders {
 
  private:
   using GetPath = HRESULT(WINAPI*)(const GUID&, DWORD, HANDLE, wchar_t**);
-  HMODULE shell32_;
-  GetPath get_path_;
+  SystemLibrary shell32_{L"shell32.dll"};
+  GetPath get_path_ = shell32_.Find<GetPath>("SHGetKnownFolderPath");
 };
+
+// The 64-bit Program Files, which the known folders do not name to a 32-bit program on 64-bit
+// Windows: the value Windows keeps it under, read from the registry's 64-bit view. "" on a
+// 32-bit Windows, which has no such value.
+std::string ProgramFiles64FromRegistry() {
+  using GetValue =
+      LONG(WINAPI*)(HKEY, const wchar_t*, const wchar_t*, DWORD, DWORD*, void*, DWORD*);
+  constexpr DWORD kStringIn64BitView = 0x00000002 | 0x00010000;  // RRF_RT_REG_SZ, WOW6464KEY
+  const SystemLibrary advapi32(L"advapi32.dll");
+  const auto get_value = advapi32.Find<GetValue>("RegGetValueW");
+  if (!get_value) return "";
+  wchar_t text[MAX_PATH];
+  DWORD size = sizeof text;
+  if (get_value(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                L"ProgramW6432Dir", kStringIn64BitView, nullptr, text, &size) != ERROR_SUCCESS ||
+      size < sizeof(wchar_t)) {
+    return "";
+  }
+  return Narrow(text, size / sizeof(wchar_t) - 1);  // without its terminator
+}
 
 VirtualizedFolders SystemFolders() {
   const KnownFolders known;
   const std::string windows =
       Answer([](wchar_t* into, DWORD size) { return GetSystemWindowsDirectoryW(into, size); });
+  std::string program_files_64 = known.Path(kProgramFilesX64);
+  if (program_files_64.empty()) program_files_64 = ProgramFiles64FromRegistry();
   VirtualizedFolders folders;
   // A 32-bit program on 64-bit Windows is told the x86 folder as ProgramFiles.
-  folders.trees = {known.Path(kProgramFiles), known.Path(kProgramFilesX86),
-                   known.Path(kProgramFilesX64), known.Path(kProgramData), windows};
+  folders.trees = {known.Path(kProgramFiles), known.Path(kProgramFilesX86), program_files_64,
+                   known.Path(kProgramData), windows};
   folders.system_drive = windows.substr(0, 2);
   const std::string local = known.Path(kLocalAppData);
   if (!local.empty()) folders.virtual_store = local + "\\VirtualStore";

@@ -169,6 +169,19 @@ TEST_P(VirtualStoreTest, UnderProgramDataAsUnderProgramFiles) {
   EXPECT_TRUE(Shows(*program, "2810000"));
 }
 
+// The 64-bit Program Files, which the system does not name to a 32-bit program as it names the
+// others; the x86 programs on 64-bit Windows find it all the same.
+TEST_P(VirtualStoreTest, UnderThe64BitProgramFiles) {
+  ASSERT_NE(drive::EnvironmentText(L"ProgramW6432"), L"") << "a 64-bit Windows names it";
+  const std::unique_ptr<ScratchDir> station64 = StationUnder(L"ProgramW6432");
+  const ScratchDir store64(StoreFolderOf(station64->path()));
+  station64->WriteFrequency("1403000");
+  Age(*station64, kTwoDays);
+  store64.WriteFrequency("2810000");
+  auto program = StartIn(station64->path(), TrimmedEnvironment());
+  EXPECT_TRUE(Shows(*program, "2810000"));
+}
+
 // A launcher may give the folder in its short names (C:\PROGRA~2\...); Windows' view of it is the
 // same folder's.
 TEST_P(VirtualStoreTest, TheFolderGivenInShortNames) {
