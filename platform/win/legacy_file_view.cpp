@@ -87,8 +87,8 @@ class KnownFolders {
 };
 
 // The 64-bit Program Files, which the known folders do not name to a 32-bit program on 64-bit
-// Windows: the value Windows keeps it under, read from the registry's 64-bit view. "" on a
-// 32-bit Windows, which has no such value.
+// Windows: the folder's name as the registry's 64-bit view keeps it, where the known folder
+// comes from (on 32-bit Windows the one Program Files again).
 std::string ProgramFiles64FromRegistry() {
   using GetValue =
       LONG(WINAPI*)(HKEY, const wchar_t*, const wchar_t*, DWORD, DWORD*, void*, DWORD*);
@@ -99,7 +99,7 @@ std::string ProgramFiles64FromRegistry() {
   wchar_t text[MAX_PATH];
   DWORD size = sizeof text;
   if (get_value(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                L"ProgramW6432Dir", kStringIn64BitView, nullptr, text, &size) != ERROR_SUCCESS ||
+                L"ProgramFilesDir", kStringIn64BitView, nullptr, text, &size) != ERROR_SUCCESS ||
       size < sizeof(wchar_t)) {
     return "";
   }
