@@ -151,13 +151,16 @@ LegacyFileView LegacyFileView::OfWorkingDirectory() {
 
 LegacyFileView::LegacyFileView(std::string store_folder) : store_folder_(std::move(store_folder)) {}
 
-std::string LegacyFileView::PathFor(const std::string& name) const {
+std::string LegacyFileView::PathFor(const std::string& name) {
   if (store_folder_.empty()) return name;
-  std::string copy = store_folder_ + "\\" + name;
-  if (WrittenLast(LastWrite(Widen(name)), LastWrite(Widen(copy))) == LiveFile::kStoreCopy) {
-    return copy;
+  if (name != name_) {
+    name_ = name;
+    copy_ = store_folder_ + "\\" + name;
+    wide_name_ = Widen(name_);
+    wide_copy_ = Widen(copy_);
   }
-  return name;
+  return WrittenLast(LastWrite(wide_name_), LastWrite(wide_copy_)) == LiveFile::kStoreCopy ? copy_
+                                                                                           : name;
 }
 
 }  // namespace platform::win

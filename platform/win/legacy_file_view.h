@@ -19,10 +19,13 @@ class LegacyFileView {
   // What to open for `name`. In a virtualized folder both files' last-write times are looked at
   // on each open, so that a copy that appears, goes, or is overtaken by the folder's own file is
   // followed from the next open on; elsewhere it costs nothing.
-  std::string PathFor(const std::string& name) const;
+  std::string PathFor(const std::string& name);
 
  private:
   std::string store_folder_;
+  // The loop asks for one name at every open: its paths are made once, not each cycle.
+  std::string name_, copy_;
+  std::wstring wide_name_, wide_copy_;
 };
 
 }  // namespace platform::win
