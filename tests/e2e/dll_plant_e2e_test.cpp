@@ -63,7 +63,8 @@ const ProgramCase kPrograms[] = {{"Vantic", VanticExe, L"vantic.exe", L"Vantic I
 // The names a stranger would plant: what the stack checks' start-up once loaded for its random
 // numbers (bcrypt, crypt32, and on Windows cryptsp and cryptbase, none of them kept by Windows
 // as known), the window's theme and what it brings (uxtheme, dwmapi), and the accessibility
-// library a screen reader makes the programs load (oleacc).
+// library a screen reader makes the programs load (oleacc), and the shell the programs ask for the
+// system's folders at start-up (shell32, and shlwapi, which it brings).
 struct PlantCase {
   const wchar_t* dll;
   bool loads_after_start;  // the programs load the system's own: the test must see it loaded
@@ -71,7 +72,7 @@ struct PlantCase {
 
 const PlantCase kPlants[] = {{L"bcrypt", false},  {L"crypt32", false}, {L"cryptbase", false},
                              {L"cryptsp", false}, {L"uxtheme", true},  {L"oleacc", true},
-                             {L"dwmapi", false}};
+                             {L"dwmapi", false},  {L"shell32", false}, {L"shlwapi", false}};
 
 // version.dll is apart: Wine's own advapi32 imports it, so Wine loads it into every process that
 // starts, before the program's first instruction (Windows' advapi32 does not).

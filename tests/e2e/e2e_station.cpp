@@ -69,8 +69,10 @@ void StationTest::StopStandin() {
 }
 
 std::unique_ptr<Program> StationTest::Start(const std::wstring& exe, const std::wstring& caption,
-                                            const std::wstring& folder) {
-  auto program = std::make_unique<Program>(exe, folder.empty() ? dir.path() : folder, caption);
+                                            const std::wstring& folder,
+                                            const std::wstring& environment) {
+  auto program = std::make_unique<Program>(exe, folder.empty() ? dir.path() : folder, caption, L"",
+                                           environment);
   EXPECT_TRUE(program->WaitForWindow()) << "no window with the caption " << Narrow(caption);
   return program;
 }

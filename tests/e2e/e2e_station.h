@@ -76,14 +76,18 @@ class StationTest : public ::testing::Test {
   StandinClient& StartStandin(const std::wstring& args = L"--band 6 --rx 14074");
   void StopStandin();
   // Starts a program in the scratch folder, or in `folder` when one is given, and waits for its
-  // window.
+  // window; with `environment` (drive::EnvironmentWithout), in that environment instead of this
+  // test's.
   std::unique_ptr<Program> Start(const std::wstring& exe, const std::wstring& caption,
-                                 const std::wstring& folder = L"");
-  std::unique_ptr<Program> StartVantic(const std::wstring& folder = L"") {
-    return Start(VanticExe(), L"Vantic Interface", folder);
+                                 const std::wstring& folder = L"",
+                                 const std::wstring& environment = L"");
+  std::unique_ptr<Program> StartVantic(const std::wstring& folder = L"",
+                                       const std::wstring& environment = L"") {
+    return Start(VanticExe(), L"Vantic Interface", folder, environment);
   }
-  std::unique_ptr<Program> StartOstrel(const std::wstring& folder = L"") {
-    return Start(OstrelExe(), L"Form1", folder);
+  std::unique_ptr<Program> StartOstrel(const std::wstring& folder = L"",
+                                       const std::wstring& environment = L"") {
+    return Start(OstrelExe(), L"Form1", folder, environment);
   }
 
   std::size_t JournalSize() { return standin->Journal().size(); }

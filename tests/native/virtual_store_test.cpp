@@ -12,9 +12,10 @@ using platform::VirtualStoreFolder;
 
 const std::string kStore = R"(C:\Users\op\AppData\Local\VirtualStore)";
 
-// As a 64-bit Windows names them to a 32-bit program: %ProgramFiles% is the x86 folder.
+// As a 64-bit Windows names them to a 32-bit program: ProgramFiles is the x86 folder, and the
+// 64-bit one is not named.
 const VirtualizedFolders kFolders{{R"(C:\Program Files (x86))", R"(C:\Program Files (x86))",
-                                   R"(C:\Program Files)", R"(C:\Windows)"},
+                                   R"(C:\Program Files)", R"(C:\ProgramData)", R"(C:\Windows)"},
                                   "C:",
                                   kStore};
 
@@ -30,6 +31,8 @@ TEST(VirtualStoreTest, FindsTheStoreFolderOfAVirtualizedFolderOnly) {
       {R"(C:\Program Files\Radio)", kStore + R"(\Program Files\Radio)"},
       {R"(C:\Program Files)", kStore + R"(\Program Files)"},
       {R"(C:\Windows\System32)", kStore + R"(\Windows\System32)"},
+      {R"(C:\ProgramData\Radio)", kStore + R"(\ProgramData\Radio)"},
+      {R"(C:\ProgramData)", kStore + R"(\ProgramData)"},
       // Without regard to case, keeping the directory's own spelling.
       {R"(c:\PROGRAM FILES (X86)\radio)", kStore + R"(\PROGRAM FILES (X86)\radio)"},
       {R"(C:\windows)", kStore + R"(\windows)"},
@@ -45,6 +48,7 @@ TEST(VirtualStoreTest, FindsTheStoreFolderOfAVirtualizedFolderOnly) {
       {R"(C:\Program Filesx)", ""},
       {R"(C:\Program Files (x86)x\Radio)", ""},
       {R"(C:\WindowsApps\Radio)", ""},
+      {R"(C:\ProgramDataOld\Radio)", ""},
       // Other drives and network shares.
       {R"(D:\Program Files\Radio)", ""},
       {R"(D:\)", ""},

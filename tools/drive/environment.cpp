@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <cwctype>
 
 namespace drive {
 
@@ -25,6 +26,34 @@ long EnvironmentNumber(const wchar_t* name) {
   wchar_t* end = nullptr;
   const long value = std::wcstol(text.c_str(), &end, 10);
   return !text.empty() && *end == L'\0' && value > 0 ? value : 0;
+}
+
+namespace {
+
+bool NamesVariable(const std::wstring& entry, const wchar_t* name) {
+  const std::size_t length = std::wcslen(name);
+  if (entry.size() <= length || entry[length] != L'=') return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (std::towupper(entry[i]) != std::towupper(name[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::wstring EnvironmentWithout(std::initializer_list<const wchar_t*> names) {
+  wchar_t* const strings = GetEnvironmentStringsW();
+  std::wstring block;
+  for (const wchar_t* entry = strings; entry != nullptr && *entry != L'\0';
+       entry += std::wcslen(entry) + 1) {
+    const std::wstring text = entry;
+    bool dropped = false;
+    for (const wchar_t* name : names) dropped |= NamesVariable(text, name);
+    if (!dropped) block += text + L'\0';
+  }
+  if (strings != nullptr) FreeEnvironmentStringsW(strings);
+  block += L'\0';
+  return block;
 }
 
 }  // namespace drive

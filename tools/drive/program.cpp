@@ -66,14 +66,18 @@ std::optional<std::chrono::steady_clock::duration> AnswerTime(HWND window,
 }
 
 Program::Program(const std::wstring& exe, const std::wstring& working_dir,
-                 const std::wstring& caption, const std::wstring& arguments)
+                 const std::wstring& caption, const std::wstring& arguments,
+                 const std::wstring& environment)
     : caption_(caption) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   const std::wstring command = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
   std::vector<wchar_t> line(command.begin(), command.end());
   line.push_back(L'\0');
-  if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+  std::wstring block = environment;
+  if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE,
+                      block.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
+                      block.empty() ? nullptr : block.data(),
                       working_dir.empty() ? nullptr : working_dir.c_str(), &startup, &process_)) {
     process_ = {};
   }

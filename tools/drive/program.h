@@ -27,9 +27,11 @@ std::optional<std::chrono::steady_clock::duration> AnswerTime(HWND window,
 class Program {
  public:
   // `arguments` follow the quoted exe on the command line; an empty `working_dir` is the
-  // driver's own. `caption` names the main window that WaitForWindow looks for.
+  // driver's own. `caption` names the main window that WaitForWindow looks for. `environment`
+  // is the program's whole environment as CreateProcessW takes it (environment.h's
+  // EnvironmentWithout); empty, the driver's own.
   Program(const std::wstring& exe, const std::wstring& working_dir, const std::wstring& caption,
-          const std::wstring& arguments = L"");
+          const std::wstring& arguments = L"", const std::wstring& environment = L"");
   ~Program();  // ends the program if it still runs
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;

@@ -23,7 +23,8 @@ class WinLoopHost : public LoopHost {
   void Sleep(unsigned milliseconds) override { sleep_.SleepFor(milliseconds); }
   std::uint64_t Milliseconds() override;
 
-  // The file a legacy program in the same folder would read, its VirtualStore copy first.
+  // The file a legacy program in the same folder would write: in a virtualized folder, its own
+  // file or its VirtualStore copy, whichever was written last.
   void OpenForReading(const std::string& name) override { file_.Open(view_.PathFor(name)); }
   std::size_t ReadBlock(char* into, std::size_t capacity) override {
     return file_.Read(into, capacity);

@@ -4,7 +4,7 @@
 // programs meanwhile, as the programs' does), and the file opened, read in 64 KiB blocks and
 // closed, nothing else.
 //   poll_floor [--focused-edit] [--bind] [--show-reading] [--read-band-at-start]
-//              [--answer-accessible]
+//              [--answer-accessible] [--virtual-store]
 //   --focused-edit  the window holds one edit box with the focus (and so a blinking caret)
 //   --answer-accessible  with --focused-edit: the edit box answers a screen reader's WM_GETOBJECT
 //                   with the system's standard object, made afresh for each question
@@ -14,10 +14,14 @@
 //                   Vantic's way (floor_binding.h)
 //   --read-band-at-start  once its window shows, binds and reads the frequency and the band, as
 //                   Vantic's start-up does
+//   --virtual-store the folder is one Windows virtualizes: at start the user's VirtualStore
+//                   folder for it is found through the known folders, and each cycle opens
+//                   whichever of the folder's ft1000file and the copy there was written last
 #include <windows.h>
 #include <objbase.h>
 #include <oleacc.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cstdlib>
 #include <string>
@@ -95,11 +99,37 @@ void AnsweringSleep(HWND window, DWORD milliseconds) {
   }
 }
 
-// The file's text when `keep`, else only read through.
-std::string ReadFile(std::vector<char>& block, bool keep) {
+// The user's VirtualStore folder standing for the working directory, as the programs find it.
+std::wstring StoreFolder() {
+  std::wstring store;
+  wchar_t* local = nullptr;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local))) {
+    wchar_t here[MAX_PATH];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH, here);
+    if (length > 2 && length < MAX_PATH) {
+      store = std::wstring(local) + L"\\VirtualStore" + std::wstring(here + 2, length - 2);
+    }
+  }
+  CoTaskMemFree(local);
+  return store;
+}
+
+// One call a file: its last-write time, 0 when it is not there.
+ULONGLONG LastWrite(const wchar_t* path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+         data.ftLastWriteTime.dwLowDateTime;
+}
+
+// The file's text when `keep`, else only read through. With a store copy's path, the copy when
+// it was written after the folder's own file.
+std::string ReadFile(std::vector<char>& block, bool keep, const std::wstring& copy) {
+  const wchar_t* path = L"ft1000file";
+  if (!copy.empty() && LastWrite(copy.c_str()) > LastWrite(path)) path = copy.c_str();
   std::string text;
   HANDLE file = CreateFileW(
-      L"ft1000file", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return text;
   DWORD read = 0;
@@ -116,13 +146,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   bool focused_edit = false, bind = false, show_reading = false, read_band = false;
-  bool answer_accessible = false;
+  bool answer_accessible = false, virtual_store = false;
   for (int i = 1; i < argc; ++i) {
     focused_edit |= std::wstring(argv[i]) == L"--focused-edit";
     bind |= std::wstring(argv[i]) == L"--bind";
     show_reading |= std::wstring(argv[i]) == L"--show-reading";
     read_band |= std::wstring(argv[i]) == L"--read-band-at-start";
     answer_accessible |= std::wstring(argv[i]) == L"--answer-accessible";
+    virtual_store |= std::wstring(argv[i]) == L"--virtual-store";
   }
   LocalFree(argv);
   if (bind || read_band || answer_accessible) CoInitialize(nullptr);
@@ -132,6 +163,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     g_edit_procedure = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AnsweringEdit)));
   }
+  const std::wstring copy = virtual_store ? StoreFolder() + L"\\ft1000file" : L"";
   std::vector<char> block(kBlockSize);
   std::string last;
   floor_program::LoggerBinding logger;
@@ -139,7 +171,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   for (;;) {
     Pump(window);
     AnsweringSleep(window, 250);
-    std::string text = ReadFile(block, bind);
+    std::string text = ReadFile(block, bind, copy);
     if (bind && text != last) {
       last = text;
       if (show_reading && edit != nullptr) SetWindowTextA(edit, text.c_str());

@@ -19,6 +19,21 @@ bool IsFloorPush(const std::string& line) {
   return khz && std::stod(*khz) >= 2800000;
 }
 
+// Sets the file's last write `days` ago, as a file left by an earlier run is.
+void SetWrittenDaysAgo(const std::wstring& path, int days) {
+  const platform::win::ScopedHandle file(CreateFileW(
+      path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, 0, nullptr));
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER when{{now.dwLowDateTime, now.dwHighDateTime}};
+  when.QuadPart -= static_cast<ULONGLONG>(days) * 24 * 3600 * 10'000'000;
+  const FILETIME written{when.LowPart, when.HighPart};
+  if (!file || !SetFileTime(file.Get(), nullptr, nullptr, &written)) {
+    throw std::runtime_error("cannot set the time of " + Narrow(path));
+  }
+}
+
 void PumpFor(Clock::duration duration) {
   auto end = Clock::now() + duration;
   for (;;) {

@@ -36,6 +36,10 @@ struct StationExes {
 // parts that run it beside Vantic write readings from 2 800 000 up, above any push of Vantic's.
 bool IsFloorPush(const std::string& line);
 
+// Sets the file's last-write time `days` ago, as a file left by an earlier run is. Throws when it
+// cannot.
+void SetWrittenDaysAgo(const std::wstring& path, int days);
+
 // Waits for the time given while answering this thread's window messages: the COM apartment
 // has a hidden window, and a broadcast must not wait on us.
 void PumpFor(Clock::duration duration);

@@ -13,8 +13,10 @@
 #include "tools/bench/windows/process_figures.h"
 #include "tools/bench/windows/report.h"
 #include "tools/bench/windows/spread.h"
+#include "tools/drive/environment.h"
 #include "tools/drive/journal_lines.h"
 #include "tools/drive/program.h"
+#include "tools/drive/text_convert.h"
 
 namespace bench {
 namespace {
@@ -112,6 +114,47 @@ void MeasureIdle(const BenchOptions& options) {
   FloorRow("floor with a focused edit, in front", behind[3], behind[2], "ms/min", 1, 0,
            "poll_floor --focused-edit shown last against the plain floor: the price of a "
            "blinking caret");
+}
+
+// A folder Windows virtualizes, under Program Files (x86), and its VirtualStore copy left two
+// days ago: the programs look at both files' times each cycle and read the folder's own.
+void MeasureVirtualStore(const BenchOptions& options) {
+  const auto duration = options.quick ? 15s : 60s;
+  Note("virtual store: %.0f s", std::chrono::duration<double>(duration).count());
+  // Made before the station, so that they outlive the programs started in them.
+  const drive::ScratchDir folder(drive::EnvironmentText(L"ProgramFiles(x86)") +
+                                 L"\\bench-station-" + std::to_wstring(GetCurrentProcessId()));
+  const drive::ScratchDir store(drive::EnvironmentText(L"LOCALAPPDATA") + L"\\VirtualStore" +
+                                folder.path().substr(2));
+  Station station(options.exes);
+  store.WriteFrequency("28100000\r\n");
+  SetWrittenDaysAgo(store.File(L"ft1000file"), 2);
+  folder.WriteFrequency("28100000\r\n");
+  station.dir().WriteFrequency("28100000\r\n");
+  WatchedProgram& vantic = station.StartVantic(&folder);
+  station.WaitForPush(vantic, "2557000");
+  WatchedProgram& ordinary = station.StartVantic();
+  station.WaitForPush(ordinary, "2557000");
+  ordinary.name = "Vantic in an ordinary folder";
+  vantic.name = "Vantic in a virtualized folder";
+  WatchedProgram& floor = station.StartFloor(L"poll_floor_store.exe", L"--virtual-store",
+                                             "floor reading the newer of two", &folder);
+  WatchedProgram& plain = station.StartFloor(L"poll_floor.exe", L"", "floor", &folder);
+  PumpFor(1s);  // the first cycles' change handling is over
+  const std::vector<double> per_min =
+      IdleMsPerMinute({&vantic, &floor, &ordinary, &plain}, duration, "all windows behind");
+  FloorRow("Vantic idle processor time in a virtualized folder", per_min[0], per_min[1], "ms/min",
+           1, 1.05,
+           "poll_floor --virtual-store in the same folder: the known folders' LocalAppData at "
+           "start, then each cycle GetFileAttributesExW of the folder's ft1000file and of its "
+           "VirtualStore copy (two days older) and the newer opened, read, closed; same minute");
+  FloorRow("floor reading the newer of two, against the plain floor", per_min[1], per_min[3],
+           "ms/min", 1, 0,
+           "poll_floor in the same folder, which opens the folder's file alone: the price of the "
+           "two times a cycle");
+  FloorRow("Vantic in a virtualized folder, against Vantic in an ordinary one", per_min[0],
+           per_min[2], "ms/min", 1, 0,
+           "the same Vantic in the station's scratch folder, same minute");
 }
 
 void MeasureScaling(const BenchOptions& options) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The start-up part (measurements.h): Vantic from process start until its window shows the
 // logger's band, against two floors started by turns with it in the same station: one that
-// binds the logger and reads its band as Vantic's start-up does, and an empty window.
+// binds the logger and reads its band as Vantic's start-up does, and an empty window. Then the
+// same in a folder Windows virtualizes, where Vantic and the binding floor also find the user's
+// VirtualStore through the known folders before their first cycle.
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "tools/bench/windows/measurements.h"
 #include "tools/bench/windows/report.h"
 #include "tools/bench/windows/spread.h"
+#include "tools/drive/environment.h"
 #include "tools/drive/program.h"
 
 namespace bench {
@@ -27,10 +30,11 @@ struct StartUp {
 // and only then sleeps its first 250 ms, which answers a question put to the box at once. The
 // journal's getband line, not the box's answer to this driver's polling, says when the band
 // shows.
-StartUp StartVantic(Station& station, const std::wstring& exe, const std::string& band) {
+StartUp StartVantic(Station& station, const drive::ScratchDir& folder, const std::wstring& exe,
+                    const std::string& band) {
   station.journal().NewLines();
   const auto start = Clock::now();
-  drive::Program program(exe, station.dir().path(), L"Vantic Interface");
+  drive::Program program(exe, folder.path(), L"Vantic Interface");
   StartUp times;
   HWND window = nullptr;
   bool read = false;
@@ -69,10 +73,13 @@ double FloorVisibleMs(const Station& station, const std::wstring& exe) {
 }
 
 // The floor that binds: to the stand-in's journal line of its getband, as Vantic's figure ends.
-double FloorBandMs(Station& station, const std::wstring& exe) {
+// It is started in `folder`, with `more_arguments` after its own.
+double FloorBandMs(Station& station, const drive::ScratchDir& folder, const std::wstring& exe,
+                   const std::wstring& more_arguments = L"") {
   station.journal().NewLines();
   const auto start = Clock::now();
-  drive::Program program(exe, station.dir().path(), L"Poll floor", L"--read-band-at-start");
+  drive::Program program(exe, folder.path(), L"Poll floor",
+                         L"--read-band-at-start" + more_arguments);
   while (Clock::now() - start < 60s) {
     for (const std::string& line : station.journal().NewLines()) {
       if (line.rfind("getband(", 0) == 0) return Ms(Clock::now() - start);
@@ -87,6 +94,15 @@ double FloorBandMs(Station& station, const std::wstring& exe) {
 void MeasureStartUp(const BenchOptions& options) {
   const int starts = options.quick ? 5 : 15;
   Note("start-up: %d starts of Vantic and of the floor, by turns", starts);
+  // A folder under Program Files (x86) and its VirtualStore folder, made before the station so
+  // that they outlive what starts in them; the copy there is two days older than the folder's.
+  const drive::ScratchDir virtualized(drive::EnvironmentText(L"ProgramFiles(x86)") +
+                                      L"\\bench-start-" + std::to_wstring(GetCurrentProcessId()));
+  const drive::ScratchDir store(drive::EnvironmentText(L"LOCALAPPDATA") + L"\\VirtualStore" +
+                                virtualized.path().substr(2));
+  store.WriteFrequency("28100000\r\n");
+  SetWrittenDaysAgo(store.File(L"ft1000file"), 2);
+  virtualized.WriteFrequency("28100000\r\n");
   Station station(options.exes);  // the stand-in answers band 6
   const std::wstring vantic = station.dir().File(L"vantic_start.exe");
   const std::wstring floor = station.dir().File(L"poll_floor_start.exe");
@@ -97,12 +113,12 @@ void MeasureStartUp(const BenchOptions& options) {
   station.dir().WriteFrequency("28100000\r\n");
   std::vector<double> visible_ms, band_ms, answer_ms, floor_ms, floor_band_ms;
   for (int i = 0; i < starts; ++i) {
-    const StartUp times = StartVantic(station, vantic, "6");
+    const StartUp times = StartVantic(station, station.dir(), vantic, "6");
     visible_ms.push_back(times.visible);
     band_ms.push_back(times.band_read);
     answer_ms.push_back(times.box_answer);
     floor_ms.push_back(FloorVisibleMs(station, floor));
-    floor_band_ms.push_back(FloorBandMs(station, floor));
+    floor_band_ms.push_back(FloorBandMs(station, station.dir(), floor));
   }
   const std::string each = std::to_string(starts) + " starts, by turns with the floor's: ";
   Row("Vantic start-up to the logger's band", Spread(band_ms),
@@ -130,6 +146,32 @@ void MeasureStartUp(const BenchOptions& options) {
            Percentile(floor_ms, 0.5), "ms", 0, 0,
            "poll_floor: an empty window under the same Wine, from CreateProcess to visible; no "
            "goal, as the floor binds no logger");
+
+  const std::wstring vantic_there = virtualized.File(L"vantic_start.exe");
+  const std::wstring floor_there = virtualized.File(L"poll_floor_start.exe");
+  if (!CopyFileW(options.exes.vantic.c_str(), vantic_there.c_str(), FALSE) ||
+      !CopyFileW(options.exes.floor.c_str(), floor_there.c_str(), FALSE)) {
+    throw std::runtime_error("cannot copy the programs into the virtualized folder");
+  }
+  std::vector<double> store_band_ms, store_floor_band_ms;
+  for (int i = 0; i < starts; ++i) {
+    store_band_ms.push_back(StartVantic(station, virtualized, vantic_there, "6").band_read);
+    store_floor_band_ms.push_back(
+        FloorBandMs(station, virtualized, floor_there, L" --virtual-store"));
+  }
+  Row("Vantic start-up to the logger's band in a virtualized folder", Spread(store_band_ms),
+      std::to_string(starts) +
+          " starts in a folder under Program Files (x86), by turns with the floor's there, as "
+          "above");
+  Row("binding floor start-up to the logger's band in a virtualized folder",
+      Spread(store_floor_band_ms),
+      std::to_string(starts) +
+          " starts of poll_floor --read-band-at-start --virtual-store there, by turns with "
+          "Vantic's");
+  FloorRow("start-up to the logger's band in a virtualized folder, median",
+           Percentile(store_band_ms, 0.5), Percentile(store_floor_band_ms, 0.5), "ms", 0, 1.1,
+           "poll_floor --read-band-at-start --virtual-store in the same folder: as the binding "
+           "floor, and before binding the known folders' LocalAppData for the VirtualStore");
 }
 
 }  // namespace bench

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+#include "platform/written_last.h"
+
+namespace platform {
+
+LiveFile WrittenLast(WriteTime folders_own, WriteTime store_copy) {
+  if (!store_copy) return LiveFile::kFoldersOwn;
+  if (!folders_own || *store_copy > *folders_own) return LiveFile::kStoreCopy;
+  return LiveFile::kFoldersOwn;
+}
+
+}  // namespace platform
