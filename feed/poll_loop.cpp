@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "feed/failure.h"
-#include "feed/number_parse.h"
+#include "numbers/number_parse.h"
 
 namespace feed {
 
@@ -121,8 +121,8 @@ void PollLoop::ParseReading() {
   // A number too large for a double ("1E999") reads as a text without a number. Failing the
   // step instead would retry it for ever on the same text and stop the loop from reading again.
   try {
-    state_.freqflo = ParseLeadingNumber(state_.freq);
-  } catch (const NumberTooLarge&) {
+    state_.freqflo = numbers::ParseLeadingNumber(state_.freq);
+  } catch (const numbers::NumberTooLarge&) {
     state_.freqflo = 0;
   }
 }

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "ostrel/bcd_frame.h"
 
-#include "feed/number_parse.h"
+#include "numbers/number_parse.h"
 
 namespace ostrel {
 
 void BcdFrame::Build(const std::array<std::string, 4>& groups) {
   for (std::size_t i = 0; i < groups.size(); ++i) {
     // At most two characters, so the hexadecimal value is a small whole number.
-    codes[i] = static_cast<int>(feed::ParseLeadingNumber("&H" + groups[i]));
+    codes[i] = static_cast<int>(numbers::ParseLeadingNumber("&H" + groups[i]));
   }
   codes[4] = 10;
   Rebuild();

@@ -2,9 +2,9 @@
 #include "ostrel/ostrel_form.h"
 
 #include "feed/failure.h"
-#include "feed/integer_convert.h"
-#include "feed/number_parse.h"
-#include "feed/number_text.h"
+#include "numbers/integer_convert.h"
+#include "numbers/number_parse.h"
+#include "numbers/number_text.h"
 #include "ostrel/ostrel_layout.h"
 #include "ostrel/seven_digit.h"
 
@@ -21,7 +21,7 @@ void OstrelForm::OnButton(int control_id) {
 }
 
 std::string OstrelForm::Text(double value) {
-  return feed::DoubleText(value, form_.DecimalSeparator());
+  return numbers::DoubleText(value, form_.DecimalSeparator());
 }
 
 void OstrelForm::OnChange(const feed::Reading& reading, feed::RetryRule& rule) {
@@ -34,8 +34,8 @@ void OstrelForm::OnChange(const feed::Reading& reading, feed::RetryRule& rule) {
     std::string once = Text(freqflo);
     double again = freqflo;
     try {
-      again = feed::ParseLeadingNumber(once);
-    } catch (const feed::NumberTooLarge&) {
+      again = numbers::ParseLeadingNumber(once);
+    } catch (const numbers::NumberTooLarge&) {
     }
     form_.SetText(kReadingBox, Text(again));
   });
@@ -43,15 +43,15 @@ void OstrelForm::OnChange(const feed::Reading& reading, feed::RetryRule& rule) {
   // stays empty rather than the step failing for ever.
   rule.Run([&] {
     try {
-      freqlon = feed::ToInt32(freqflo, "the reading");
-    } catch (const feed::IntegerOverflow&) {
+      freqlon = numbers::ToInt32(freqflo, "the reading");
+    } catch (const numbers::IntegerOverflow&) {
       freqlon.reset();
     }
   });
   std::optional<SevenDigitForm> seven;
   rule.Run([&] {
     if (!freqlon) return;
-    freq = feed::IntegerText(*freqlon);
+    freq = numbers::IntegerText(*freqlon);
     seven = MakeSevenDigitForm(*freqlon);
   });
   rule.Run([&] { form_.SetText(kSevenDigitBox, seven ? seven->text : ""); });
@@ -75,8 +75,8 @@ void OstrelForm::SetRig(const std::string& typed) {
   link_.ReadBand();
   double azimuth = 0;
   try {
-    azimuth = feed::ParseLeadingNumber(typed);
-  } catch (const feed::NumberTooLarge&) {
+    azimuth = numbers::ParseLeadingNumber(typed);
+  } catch (const numbers::NumberTooLarge&) {
     form_.ShowMessage("The azimuth \"" + typed.substr(0, 40) +
                       "\" is too large to be a bearing. Nothing was sent to the logger.");
     return;
@@ -89,8 +89,8 @@ void OstrelForm::SetRig(const std::string& typed) {
 void OstrelForm::ReSend() { frame.Rebuild(); }
 
 void OstrelForm::ShowLoggerValues() {
-  form_.SetText(kBearingBox, feed::IntegerText(exchange.bearing));
-  form_.SetText(kBandBox, feed::IntegerText(exchange.band));
+  form_.SetText(kBearingBox, numbers::IntegerText(exchange.bearing));
+  form_.SetText(kBandBox, numbers::IntegerText(exchange.band));
   form_.SetText(kReceiveBox, Text(exchange.rx));
 }
 

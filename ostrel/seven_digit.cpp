@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ostrel/seven_digit.h"
 
-#include "feed/number_text.h"
+#include "numbers/number_text.h"
 
 namespace ostrel {
 namespace {
@@ -16,7 +16,7 @@ std::string Characters(const std::string& text, std::size_t first, std::size_t c
 
 SevenDigitForm MakeSevenDigitForm(std::int32_t freqlon) {
   SevenDigitForm form;
-  std::string freq = feed::IntegerText(freqlon);
+  std::string freq = numbers::IntegerText(freqlon);
   form.freq1 = freqlon < 1000000 ? "0" + freq : freq;
   form.groups = {Characters(form.freq1, 6, 2), Characters(form.freq1, 4, 2),
                  Characters(form.freq1, 2, 2), Characters(form.freq1, 1, 1)};

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "feed/failure.h"
-#include "feed/integer_convert.h"
+#include "numbers/integer_convert.h"
 
 namespace station {
 
@@ -39,8 +39,8 @@ std::int16_t LoggerLink::ReadInt16(const char* name) {
   platform::CallResult result = CallEntry(name, none);
   std::string what = std::string("The logger's answer to ") + name;
   if (!result.number)
-    throw feed::IntegerOverflow(what + " (" + result.description + ") is no number.");
-  return feed::ToInt16(*result.number, what);
+    throw numbers::IntegerOverflow(what + " (" + result.description + ") is no number.");
+  return numbers::ToInt16(*result.number, what);
 }
 
 void LoggerLink::ReadLogFrequency() {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "vantic/vantic_form.h"
 
-#include "feed/number_text.h"
+#include "numbers/number_text.h"
 #include "vantic/band_plan.h"
 #include "vantic/vantic_layout.h"
 
@@ -18,7 +18,7 @@ void VanticForm::OnButton(int control_id) {
 
 void VanticForm::OnChange(const feed::Reading& reading, feed::RetryRule& rule) {
   freqflo = reading.freqflo;
-  rule.Run([&] { form_.SetText(kReadingBox, feed::SignSlotText(freqflo)); });
+  rule.Run([&] { form_.SetText(kReadingBox, numbers::SignSlotText(freqflo)); });
   // The press is one step: when any of its calls fails, the rule presses Set Rig again whole,
   // binding anew and reading the band again, so that a logger restarted or a band changed
   // meanwhile is met as it is then. A press made again may push this reading twice, never an
@@ -38,12 +38,12 @@ void VanticForm::SetRig() {
   link_.ReadLogFrequency();
   link_.ReadBand();
   ShowLoggerValues();
-  form_.SetText(kPushedBox, feed::DoubleText(freqflo3, form_.DecimalSeparator()));
+  form_.SetText(kPushedBox, numbers::DoubleText(freqflo3, form_.DecimalSeparator()));
 }
 
 void VanticForm::ShowLoggerValues() {
-  form_.SetText(kBandBox, feed::IntegerText(exchange.band));
-  form_.SetText(kReceiveBox, feed::DoubleText(exchange.rx, form_.DecimalSeparator()));
+  form_.SetText(kBandBox, numbers::IntegerText(exchange.band));
+  form_.SetText(kReceiveBox, numbers::DoubleText(exchange.rx, form_.DecimalSeparator()));
 }
 
 }  // namespace vantic

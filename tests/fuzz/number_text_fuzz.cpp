@@ -22,8 +22,8 @@
 #include <string>
 
 #include "feed/failure.h"
-#include "feed/number_parse.h"
-#include "feed/number_text.h"
+#include "numbers/number_parse.h"
+#include "numbers/number_text.h"
 
 namespace {
 
@@ -124,8 +124,8 @@ void CheckShape(double value, const std::string& text) {
 void CheckReadBack(double value, const std::string& text) {
   double back = 0;
   try {
-    back = feed::ParseLeadingNumber(text);
-  } catch (const feed::NumberTooLarge&) {
+    back = numbers::ParseLeadingNumber(text);
+  } catch (const numbers::NumberTooLarge&) {
     // The largest doubles round up, at 15 digits, beyond the largest double.
     if (std::fabs(value) < 1.7976931348623e308)
       Fail("the text reads back as too large", value, text);
@@ -147,9 +147,9 @@ void CheckReadBack(double value, const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   double value = ValueFrom(data, size);
-  std::string dot = feed::DoubleText(value, ".");
-  std::string comma = feed::DoubleText(value, ",");
-  std::string slot = feed::SignSlotText(value);
+  std::string dot = numbers::DoubleText(value, ".");
+  std::string comma = numbers::DoubleText(value, ",");
+  std::string slot = numbers::SignSlotText(value);
   if (dot.empty() || comma.empty() || slot.empty()) Fail("an empty text", value, dot);
 
   std::string expected_comma = dot;

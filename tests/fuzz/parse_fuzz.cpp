@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "feed/failure.h"
-#include "feed/number_parse.h"
+#include "numbers/number_parse.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ std::string Show(const Outcome& o) {
 Outcome Parse(std::string_view text) {
   Outcome o;
   try {
-    o.value = feed::ParseLeadingNumber(text);
-  } catch (const feed::NumberTooLarge&) {
+    o.value = numbers::ParseLeadingNumber(text);
+  } catch (const numbers::NumberTooLarge&) {
     o.too_large = true;
     return o;
   } catch (const std::exception& e) {

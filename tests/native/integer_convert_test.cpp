@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "feed/failure.h"
-#include "feed/integer_convert.h"
+#include "numbers/integer_convert.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(Rounding, RoundsHalvesToTheEvenNeighbour) {
       {1e300, 1e300},
   };
   for (const auto& [value, expected] : cases) {
-    EXPECT_EQ(feed::RoundHalfToEven(value), expected) << value;
+    EXPECT_EQ(numbers::RoundHalfToEven(value), expected) << value;
   }
 }
 
@@ -57,7 +57,7 @@ void ExpectConversions(const std::vector<ConvertCase>& cases, Convert convert) {
       EXPECT_NO_THROW(value = convert(c.value)) << c.value;
       EXPECT_EQ(value, *c.expected) << c.value;
     } else {
-      EXPECT_THROW(convert(c.value), feed::IntegerOverflow) << c.value;
+      EXPECT_THROW(convert(c.value), numbers::IntegerOverflow) << c.value;
     }
   }
 }
@@ -81,7 +81,7 @@ TEST(Rounding, ConvertsTo16BitOrFailsOutsideItsRange) {
       {kInf, std::nullopt},
       {-kInf, std::nullopt},
   };
-  ExpectConversions(cases, [](double value) { return feed::ToInt16(value, "the band"); });
+  ExpectConversions(cases, [](double value) { return numbers::ToInt16(value, "the band"); });
 }
 
 TEST(Rounding, ConvertsTo32BitOrFailsOutsideItsRange) {
@@ -95,15 +95,15 @@ TEST(Rounding, ConvertsTo32BitOrFailsOutsideItsRange) {
       {3e9, std::nullopt},
       {kNaN, std::nullopt},
   };
-  ExpectConversions(cases, [](double value) { return feed::ToInt32(value, "the value"); });
+  ExpectConversions(cases, [](double value) { return numbers::ToInt32(value, "the value"); });
 }
 
 TEST(Rounding, AFailureNamesWhatDidNotFit) {
   for (double value : {40000.0, kNaN}) {
     try {
-      feed::ToInt16(value, "The logger's answer to getband");
+      numbers::ToInt16(value, "The logger's answer to getband");
       ADD_FAILURE() << value << " converted";
-    } catch (const feed::IntegerOverflow& e) {
+    } catch (const numbers::IntegerOverflow& e) {
       EXPECT_NE(std::string(e.what()).find("The logger's answer to getband"), std::string::npos)
           << e.what();
     }

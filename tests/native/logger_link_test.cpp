@@ -12,6 +12,7 @@
 
 #include "fake_logger.h"
 #include "feed/failure.h"
+#include "numbers/number_failure.h"
 #include "station/logger_link.h"
 
 namespace {
@@ -247,7 +248,7 @@ TEST(LoggerLink, BandAndBearingAnswersRoundHalfToEvenInto16Bits) {
       EXPECT_NO_THROW(read());
       EXPECT_EQ(target, *c.expected);
     } else {
-      EXPECT_THROW(read(), feed::IntegerOverflow);
+      EXPECT_THROW(read(), numbers::IntegerOverflow);
       EXPECT_EQ(target, 99);
     }
   }

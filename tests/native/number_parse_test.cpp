@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "feed/failure.h"
-#include "feed/number_parse.h"
+#include "numbers/number_parse.h"
 
 namespace {
 
@@ -115,10 +115,10 @@ TEST(LeadingNumber, ReadsTheNumberAtTheFrontOfTheText) {
   for (const ParseCase& c : cases) {
     if (c.expected) {
       double value = 0;
-      EXPECT_NO_THROW(value = feed::ParseLeadingNumber(c.text)) << c.label;
+      EXPECT_NO_THROW(value = numbers::ParseLeadingNumber(c.text)) << c.label;
       EXPECT_EQ(value, *c.expected) << c.label;
     } else {
-      EXPECT_THROW(feed::ParseLeadingNumber(c.text), feed::NumberTooLarge) << c.label;
+      EXPECT_THROW(numbers::ParseLeadingNumber(c.text), numbers::NumberTooLarge) << c.label;
     }
   }
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "feed/number_text.h"
+#include "numbers/number_text.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(NumberText, ShowsADoubleAsItsNearestFifteenDigitDecimal) {
       {1234567890123456, ",", "1,23456789012346E+15"},
   };
   for (const DoubleCase& c : cases) {
-    EXPECT_EQ(feed::DoubleText(c.value, c.separator), c.expected)
+    EXPECT_EQ(numbers::DoubleText(c.value, c.separator), c.expected)
         << c.value << " with separator \"" << c.separator << "\"";
   }
 }
@@ -52,7 +52,7 @@ TEST(NumberText, SignSlotFormPutsABlankWhereANegativeValueHasItsMinus) {
       {144100.55, " 144100.55"}, {0.5, " 0.5"}, {-0.5, "-0.5"},
   };
   for (const auto& [value, expected] : cases) {
-    EXPECT_EQ(feed::SignSlotText(value), expected) << value;
+    EXPECT_EQ(numbers::SignSlotText(value), expected) << value;
   }
 }
 
@@ -65,7 +65,7 @@ TEST(NumberText, ShowsAnIntegerAsPlainDigits) {
       {LLONG_MIN, "-9223372036854775808"},
   };
   for (const auto& [value, expected] : cases) {
-    EXPECT_EQ(feed::IntegerText(value), expected) << value;
+    EXPECT_EQ(numbers::IntegerText(value), expected) << value;
   }
 }
 

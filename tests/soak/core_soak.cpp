@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "feed/failure.h"
-#include "feed/number_parse.h"
+#include "numbers/number_parse.h"
 #include "feed/poll_loop.h"
 #include "feed/retry_rule.h"
 #include "platform/loop_host.h"
@@ -102,8 +102,8 @@ struct Expected {
 
 double ValueOf(const std::string& text) {
   try {
-    return feed::ParseLeadingNumber(text);
-  } catch (const feed::NumberTooLarge&) {
+    return numbers::ParseLeadingNumber(text);
+  } catch (const numbers::NumberTooLarge&) {
     return 0;
   }
 }

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "feed/number_parse.h"
+#include "numbers/number_parse.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
 
-#include "feed/failure.h"
+#include "numbers/number_failure.h"
 
-namespace feed {
+namespace numbers {
 namespace {
 
 bool Skipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -145,4 +145,4 @@ double ParseLeadingNumber(std::string_view text) {
   return value;
 }
 
-}  // namespace feed
+}  // namespace numbers

@@ -2,7 +2,9 @@
 #pragma once
 #include <string_view>
 
-namespace feed {
+#include "numbers/number_failure.h"
+
+namespace numbers {
 
 // Reads the number at the front of a text. Blanks, tabs and line feeds are skipped wherever they
 // stand, even between digits. Then: an optional sign, digits, optionally a point and digits (the
@@ -12,4 +14,4 @@ namespace feed {
 // not fit a double.
 double ParseLeadingNumber(std::string_view text);
 
-}  // namespace feed
+}  // namespace numbers

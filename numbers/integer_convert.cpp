@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "feed/integer_convert.h"
+#include "numbers/integer_convert.h"
 
 #include <cmath>
 #include <string>
 
-#include "feed/failure.h"
-#include "feed/number_text.h"
+#include "numbers/number_failure.h"
+#include "numbers/number_text.h"
 
-namespace feed {
+namespace numbers {
 namespace {
 
 double RoundedInRange(double value, double low, double high, std::string_view what,
@@ -42,4 +42,4 @@ std::int32_t ToInt32(double value, std::string_view what) {
       RoundedInRange(value, -2147483648.0, 2147483647.0, what, "32-bit whole number"));
 }
 
-}  // namespace feed
+}  // namespace numbers

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace feed {
+#include "numbers/number_failure.h"
+
+namespace numbers {
 
 // Rounds to the nearest whole number, a value exactly halfway to the even one (6.5 -> 6, 7.5 -> 8).
 double RoundHalfToEven(double value);
@@ -13,4 +15,4 @@ double RoundHalfToEven(double value);
 std::int16_t ToInt16(double value, std::string_view what);
 std::int32_t ToInt32(double value, std::string_view what);
 
-}  // namespace feed
+}  // namespace numbers

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace feed {
+namespace numbers {
 
 // Plain digits, a leading minus when negative.
 std::string IntegerText(long long value);
@@ -18,4 +18,4 @@ std::string DoubleText(double value, std::string_view decimal_separator);
 // value has its minus sign.
 std::string SignSlotText(double value);
 
-}  // namespace feed
+}  // namespace numbers

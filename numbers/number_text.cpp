@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "feed/number_text.h"
+#include "numbers/number_text.h"
 
 #include <charconv>
 #include <cmath>
 
-namespace feed {
+namespace numbers {
 
 std::string IntegerText(long long value) { return std::to_string(value); }
 
@@ -36,4 +36,4 @@ std::string SignSlotText(double value) {
   return text[0] == '-' ? text : " " + text;
 }
 
-}  // namespace feed
+}  // namespace numbers
