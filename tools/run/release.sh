@@ -182,7 +182,7 @@ for arch in "${WINDOWS_ARCHS[@]}"; do
   "$HERE/bill_of_materials.pl" "$name" "$number" "$epoch" "$source/tools/dist/NOTICE.txt" \
     "${bom_programs[@]}" >"$dist/$name.spdx.json"
   # The guide names the release and the zip it comes in; Notepad on Vista and 7 wants CR LF.
-  sed -e "s/@VERSION@/$number/g" -e "s/@ZIP@/$name.zip/g" -e 's/$/\r/' \
+  sed -e "s/@VERSION@/$number/g" -e "s/@ZIP@/$name.zip/g" -e "s/@NAME@/$name/g" -e 's/$/\r/' \
     "$source/tools/dist/station_guide.txt" >"$stage/$name/README.txt"
   if grep -o '@[A-Z_]*@' "$stage/$name/README.txt" >&2; then
     say "the station guide holds a name the release does not fill in"
