@@ -304,11 +304,15 @@ void MeasureLatency(const BenchOptions& options) {
   Row("floor Set Rig whole", Spread(floor.run.watch.whole),
       "as Vantic's: from the GetEntry journal line to the getband line after the push");
 
-  const double period = Percentile(vantic_split.cycle, 0.5);
-  FloorRow("push wait for the next read, median", Percentile(vantic_split.wait, 0.5), period / 2,
-           "ms", 0, 1.05,
-           "half of Vantic's median poll period (" + Fixed(period, 0) +
-               " ms), the mean wait for a reading written at a random moment");
+  // Half the floor's own period, not Vantic's: a Vantic that polls slower must not raise the
+  // bound it is held to.
+  const double floor_period = Percentile(floor_split.cycle, 0.5);
+  FloorRow("push wait for the next read, median", Percentile(vantic_split.wait, 0.5),
+           floor_period / 2, "ms", 0, 1.05,
+           "half of the floor's median poll period (" + Fixed(floor_period, 0) + " ms; Vantic's " +
+               Fixed(Percentile(vantic_split.cycle, 0.5), 0) +
+               " ms), both read by the same inotify watcher: the mean wait for a reading written "
+               "at a random moment");
   FloorRow("push handling from the read, median", Percentile(vantic_split.handling, 0.5),
            Percentile(floor_split.handling, 0.5), "ms", 1, 1.05,
            kFloorName +
