@@ -184,10 +184,12 @@ void MeasureScaling(const BenchOptions& options) {
     station.journal().NewLines();
     CpuSample c0 = vantic.Cpu(), f0 = floor.Cpu();
     auto start = Clock::now();
-    double slowest = 0;
+    // Both windows are asked the same questions, so that answering them costs both alike.
+    double slowest = 0, floor_slowest = 0;
     int probes = 0, over_second = 0, unanswered = 0;
     while (Clock::now() - start < duration) {
       double ms = AnswerMs(vantic.window());
+      const double floor_ms = AnswerMs(floor.window());
       ++probes;
       if (ms < 0) {
         ++unanswered;
@@ -195,6 +197,7 @@ void MeasureScaling(const BenchOptions& options) {
         slowest = std::max(slowest, ms);
         if (ms > 1000) ++over_second;
       }
+      floor_slowest = std::max(floor_slowest, floor_ms);
       PumpFor(100ms);
     }
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
@@ -214,14 +217,15 @@ void MeasureScaling(const BenchOptions& options) {
     Row("floor processor time per cycle, " + name + " unchanged",
         Fixed(floor_per_cycle * 1e3, 3) + " ms, private " + MiB(fm.private_kib),
         "poll_floor beside Vantic on the same file: ReadFile in 64 KiB blocks, the text kept "
-        "nowhere; estimated as for Vantic; " +
-            floor_source);
+        "nowhere, its window asked WM_GETTEXT as Vantic's (slowest answer " +
+            Fixed(floor_slowest, 0) + " ms); estimated as for Vantic; " + floor_source);
     if (size == sizes[0].bytes) small_private_kib = m.private_kib;
     if (goal_ratio > 0) {
       FloorRow("processor time per cycle, " + name + " unchanged", per_cycle * 1e3,
                floor_per_cycle * 1e3, "ms", 2, goal_ratio,
-               "poll_floor reading the same file beside Vantic in 64 KiB ReadFile blocks, "
-               "processor time per cycle estimated the same way");
+               "poll_floor reading the same file beside Vantic in 64 KiB ReadFile blocks, its "
+               "window asked WM_GETTEXT every 100 ms as Vantic's, processor time per cycle "
+               "estimated the same way");
     }
     if (size == 16u << 20) {
       const double bound_kib = static_cast<double>(size) / 1024 + 64 + small_private_kib;
