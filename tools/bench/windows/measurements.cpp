@@ -228,13 +228,13 @@ void MeasureScaling(const BenchOptions& options) {
                "estimated the same way");
     }
     if (size == 16u << 20) {
-      const double bound_kib = static_cast<double>(size) / 1024 + 64 + small_private_kib;
+      // Read in blocks, an unchanged file needs no copy of its text: what the program holds
+      // with a 10-byte file, plus room for two blocks, is what it may hold with any file.
+      const double bound_kib = small_private_kib + 128;
       FloorRow("private memory, " + name + " unchanged", m.private_kib / 1024, bound_kib / 1024,
                "MiB", 1, 1.0,
-               "one copy of the text (" + name +
-                   ") + one 64 KiB block + Vantic's own private "
-                   "memory with the 10-byte file (" +
-                   MiB(small_private_kib) + ")");
+               "Vantic's own private memory with the 10-byte file (" + MiB(small_private_kib) +
+                   ") + 128 KiB (two 64 KiB blocks); no copy of the text");
     }
     Row("Vantic processor time per cycle, " + name + " unchanged",
         Fixed(per_cycle * 1e3, 3) + " ms",
