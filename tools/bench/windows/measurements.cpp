@@ -259,13 +259,8 @@ void MeasureStability(const BenchOptions& options) {
   Note("stability: samples after %lld s and %lld s", static_cast<long long>(first.count()),
        static_cast<long long>(second.count()));
   Station station(options.exes);
-  station.dir().WriteFrequency("2810000\r\n");
-  WatchedProgram& vantic = station.StartVantic();
-  WatchedProgram& ostrel = station.StartOstrel();
-  station.WaitForPush(vantic, "2304100");
-  // The floor binds on each change beside Vantic; it pushes the number as read, above any of
-  // Vantic's pushes, so that the journal tells the two apart.
-  WatchedProgram& floor = station.StartFloor(L"poll_floor_bind.exe", L"--bind", "floor");
+  const PollingPrograms programs = StartBothBesideBindingFloor(station, L"poll_floor_bind.exe");
+  WatchedProgram &vantic = *programs.vantic, &ostrel = *programs.ostrel, &floor = *programs.floor;
 
   std::atomic<bool> stop{false};
   std::atomic<int> written{0};
