@@ -231,8 +231,8 @@ void MeasureScaling(const BenchOptions& options) {
       // Read in blocks, an unchanged file needs no copy of its text: what the program holds
       // with a 10-byte file, plus room for two blocks, is what it may hold with any file.
       const double bound_kib = small_private_kib + 128;
-      FloorRow("private memory, " + name + " unchanged", m.private_kib / 1024, bound_kib / 1024,
-               "MiB", 1, 1.0,
+      // In KiB: a bound this close to the figure needs more than a tenth of a MiB to be read.
+      FloorRow("private memory, " + name + " unchanged", m.private_kib, bound_kib, "KiB", 0, 1.0,
                "Vantic's own private memory with the 10-byte file (" + MiB(small_private_kib) +
                    ") + 128 KiB (two 64 KiB blocks); no copy of the text");
     }
