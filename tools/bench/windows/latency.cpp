@@ -72,6 +72,10 @@ struct Contender {
   int last_reading;
   ReadingsRun run;
   std::size_t events_from = 0;  // the folder's events before the first timed reading
+  // Each program's own draw of the gaps, from the same seed: its k-th reading comes the same
+  // time after its push before as the other's k-th, so that the two waits for the next read
+  // differ by the programs' cycles, not by the draw.
+  std::mt19937 gaps{kSeed};
 
   std::string PushedKhz(int i) const { return std::to_string(first_khz + step_khz * i); }
   // The number of the reading whose push this is, or -1 for the other program's.
@@ -98,7 +102,6 @@ int TurnOf(int i) { return ((i - 1) / kBlock + 1) / 2 % 2; }
 // the other program's Set Rig is over, so that neither program's calls meet the other's.
 // Answers how often the journal was looked at, in ms on average.
 double WriteReadings(Station& station, Contender* const (&contenders)[2], int readings) {
-  std::mt19937 random(kSeed);
   std::uniform_int_distribution<int> gap_ms(0, 600);
   Contender* current = contenders[0];
   long polls = 0;
@@ -124,7 +127,7 @@ double WriteReadings(Station& station, Contender* const (&contenders)[2], int re
     ReadingsRun& run = current->run;
     // The gap is spent following the journal, so that it is known whether the program is still
     // busy with the reading before when this one is written.
-    auto write_at = Clock::now() + std::chrono::milliseconds(gap_ms(random));
+    auto write_at = Clock::now() + std::chrono::milliseconds(gap_ms(current->gaps));
     while (Clock::now() < write_at) poll_journal();
     const std::string khz = current->PushedKhz(i);
     const bool busy = run.watch.busy();
@@ -304,15 +307,16 @@ void MeasureLatency(const BenchOptions& options) {
   Row("floor Set Rig whole", Spread(floor.run.watch.whole),
       "as Vantic's: from the GetEntry journal line to the getband line after the push");
 
-  // Half the floor's own period, not Vantic's: a Vantic that polls slower must not raise the
-  // bound it is held to.
+  // The floor's own wait, over the same gaps: a Vantic that polls slower waits longer, and does
+  // not raise the bound it is held to.
   const double floor_period = Percentile(floor_split.cycle, 0.5);
   FloorRow("push wait for the next read, median", Percentile(vantic_split.wait, 0.5),
-           floor_period / 2, "ms", 0, 1.05,
-           "half of the floor's median poll period (" + Fixed(floor_period, 0) + " ms; Vantic's " +
-               Fixed(Percentile(vantic_split.cycle, 0.5), 0) +
-               " ms), both read by the same inotify watcher: the mean wait for a reading written "
-               "at a random moment");
+           Percentile(floor_split.wait, 0.5), "ms", 0, 1.05,
+           "the floor's median wait, from the writer's close to its next read, seen by the same "
+           "inotify watcher, its readings written after the same draw of gaps as Vantic's "
+           "(median poll period: the floor's " +
+               Fixed(floor_period, 0) + " ms, Vantic's " +
+               Fixed(Percentile(vantic_split.cycle, 0.5), 0) + " ms)");
   FloorRow("push handling from the read, median", Percentile(vantic_split.handling, 0.5),
            Percentile(floor_split.handling, 0.5), "ms", 1, 1.05,
            kFloorName +
