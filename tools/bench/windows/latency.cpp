@@ -258,7 +258,7 @@ LatencySplit SplitOf(const Contender& contender, int turn, const std::vector<Fol
 
 void MeasureLatency(const BenchOptions& options) {
   // The full run's 99th percentile is the fourth slowest of 300, so that one stray reading
-  // does not decide it.
+  // does not decide it; a quick run's 50 set no goal on it.
   const int readings = options.quick ? 50 : 300;
   Note("latency: %d readings each by Vantic and the floor, by turns in blocks of %d", readings,
        kBlock);
@@ -324,8 +324,14 @@ void MeasureLatency(const BenchOptions& options) {
                "getlogfrequency, getband, SetLogFrequencyEx, getlogfrequency, getband, Release, "
                "same stand-in, readings by turns with Vantic's in blocks of " +
                std::to_string(kBlock) + ", both running throughout");
+  // A quick run's 99th percentile is its slowest reading: shown, but held to no goal.
+  const bool percentile_holds = vantic_split.handling.size() >= 200;
   FloorRow("push handling from the read, 99th", Percentile(vantic_split.handling, 0.99),
-           Percentile(floor_split.handling, 0.99), "ms", 1, 1.05, "as above");
+           Percentile(floor_split.handling, 0.99), "ms", 1, percentile_holds ? 1.05 : 0,
+           percentile_holds
+               ? "as above"
+               : "as above; no goal: of " + std::to_string(vantic_split.handling.size()) +
+                     " readings the 99th percentile is the slowest one");
 }
 
 }  // namespace bench
