@@ -2,6 +2,7 @@
 // The latency part (measurements.h): Vantic and the floor, each in a folder of its own, pushing
 // readings by turns against the same stand-in.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -72,9 +73,8 @@ struct Contender {
   int last_reading;
   ReadingsRun run;
   std::size_t events_from = 0;  // the folder's events before the first timed reading
-  // Each program's own draw of the gaps, from the same seed: its k-th reading comes the same
-  // time after its push before as the other's k-th, so that the two waits for the next read
-  // differ by the programs' cycles, not by the draw.
+  // Each program's own draw of the gaps, from the same seed: both are written to after the
+  // same gaps.
   std::mt19937 gaps{kSeed};
 
   std::string PushedKhz(int i) const { return std::to_string(first_khz + step_khz * i); }
@@ -175,6 +175,17 @@ void PrintVanticLatency(const ReadingsRun& run, double journal_poll_ms) {
       "from the GetEntry journal line (GetEntry done) to the SetLogFrequencyEx line");
   Row("Set Rig whole", Spread(run.watch.whole),
       "from the GetEntry journal line to the getband line after the push");
+}
+
+// The mean wait for the next read of a reading written at a moment taken at random over these
+// cycles.
+double RandomMomentWaitMs(const std::vector<double>& cycles) {
+  double sum = 0, squares = 0;
+  for (double t : cycles) {
+    sum += t;
+    squares += t * t;
+  }
+  return sum > 0 ? squares / (2 * sum) : std::nan("");
 }
 
 const std::string kSplitHow =
@@ -307,15 +318,20 @@ void MeasureLatency(const BenchOptions& options) {
   Row("floor Set Rig whole", Spread(floor.run.watch.whole),
       "as Vantic's: from the GetEntry journal line to the getband line after the push");
 
-  // The floor's own wait, over the same gaps: a Vantic that polls slower waits longer, and does
-  // not raise the bound it is held to.
-  const double floor_period = Percentile(floor_split.cycle, 0.5);
-  FloorRow("push wait for the next read, median", Percentile(vantic_split.wait, 0.5),
-           Percentile(floor_split.wait, 0.5), "ms", 0, 1.05,
-           "the floor's median wait, from the writer's close to its next read, seen by the same "
-           "inotify watcher, its readings written after the same draw of gaps as Vantic's "
-           "(median poll period: the floor's " +
-               Fixed(floor_period, 0) + " ms, Vantic's " +
+  // The waits measured are too few and too dependent on the draw to set against each other (a
+  // quick run's ratio of medians moved from 0.74 to 1.18 between two runs), and the writes do
+  // not fall at random moments of the cycle. Each program's own cycles, as the same watcher saw
+  // them, give the wait a reading written at a random moment has: so a Vantic that polls slower
+  // waits longer, against the floor's own.
+  FloorRow("push wait for a reading at a random moment, mean",
+           RandomMomentWaitMs(vantic_split.cycle), RandomMomentWaitMs(floor_split.cycle), "ms", 0,
+           1.05,
+           "from each program's intervals between successive reads T, seen by the same inotify "
+           "watcher: sum T^2 / (2 sum T), a cycle being hit in proportion to its length and "
+           "waited on for half of it; the floor's " +
+               std::to_string(floor_split.cycle.size()) + " intervals (median " +
+               Fixed(Percentile(floor_split.cycle, 0.5), 0) + " ms), Vantic's " +
+               std::to_string(vantic_split.cycle.size()) + " (median " +
                Fixed(Percentile(vantic_split.cycle, 0.5), 0) + " ms)");
   FloorRow("push handling from the read, median", Percentile(vantic_split.handling, 0.5),
            Percentile(floor_split.handling, 0.5), "ms", 1, 1.05,
