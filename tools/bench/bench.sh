@@ -4,7 +4,9 @@
 # (native/figures.sh), then the Windows part (windows/, the real programs beside the logger
 # stand-in under Wine, each figure beside its floor from floor/), once on all cores and once on
 # two. Figures only: nothing passes or fails on them.
-#   tools/bench/bench.sh WINDOWS_BUILD OUT [--quick]
+#   tools/bench/bench.sh WINDOWS_BUILD PROGRAMS OUT [--quick]
+# WINDOWS_BUILD gives the stand-in, the driver and the floors; PROGRAMS is the folder holding the
+# vantic.exe and ostrel.exe measured (./run bench gives the release's).
 # Wine must be ready (WINEPREFIX, DISPLAY): ./run bench sets it up and calls this.
 set -euo pipefail
 # STATION_DEBUG=1 traces it, as tools/run/lib.sh does every script behind ./run.
@@ -13,9 +15,10 @@ set -euo pipefail
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 WIN=$1
-TABLE=$2
+PROGRAMS=$2
+TABLE=$3
 QUICK=()
-[ "${3:-}" = --quick ] && QUICK=(--quick)
+[ "${4:-}" = --quick ] && QUICK=(--quick)
 DIR=$ROOT/build/bench
 mkdir -p "$DIR" "$(dirname "$TABLE")"
 
@@ -31,8 +34,9 @@ runs=("all $cores cores|")
 # Memory growth does not depend on the cores: the soak runs in the first run only.
 skip=()
 exes=()
-for exe in tools/standin/logger_standin.exe vantic/vantic.exe ostrel/ostrel.exe; do
-  exes+=("$(winepath -w "$WIN/$exe")")
+for exe in "$WIN/tools/standin/logger_standin.exe" "$PROGRAMS/vantic.exe" "$PROGRAMS/ostrel.exe"; do
+  [ -f "$exe" ] || { say "no $exe"; exit 1; }
+  exes+=("$(winepath -w "$exe")")
 done
 for run in "${runs[@]}"; do
   title=${run%%|*} pin=${run#*|}
@@ -52,6 +56,7 @@ done
 # "figure<TAB>value<TAB>how" under a header.
 {
   printf '# Station figures, %s%s\n\n' "$(date '+%Y-%m-%d %H:%M')" "${QUICK:+ (--quick)}"
+  printf 'The programs measured: %s\n\n' "$PROGRAMS"
   for run in "${runs[@]}"; do
     title=${run%%|*}
     printf '## Against the floor, Wine, %s\n\n' "$title"

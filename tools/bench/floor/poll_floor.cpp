@@ -4,7 +4,7 @@
 // programs meanwhile, as the programs' does), and the file opened, read in 64 KiB blocks and
 // closed, nothing else.
 //   poll_floor [--focused-edit] [--bind] [--show-reading] [--read-band-at-start]
-//              [--answer-accessible] [--virtual-store]
+//              [--answer-accessible] [--virtual-store] [--vantic-windows]
 //   --focused-edit  the window holds one edit box with the focus (and so a blinking caret)
 //   --answer-accessible  with --focused-edit: the edit box answers a screen reader's WM_GETOBJECT
 //                   with the system's standard object, made afresh for each question
@@ -14,6 +14,8 @@
 //                   Vantic's way (floor_binding.h)
 //   --read-band-at-start  once its window shows, binds and reads the frequency and the band, as
 //                   Vantic's start-up does
+//   --vantic-windows the window is Vantic's: its frame and its controls, made from its layout
+//                   table (floor_form.h) before the window shows and anything binds
 //   --virtual-store the folder is one Windows virtualizes: at start the user's VirtualStore
 //                   folder for it is found through the known folders, and each cycle opens
 //                   whichever of the folder's ft1000file and the copy there was written last
@@ -28,6 +30,8 @@
 #include <vector>
 
 #include "tools/bench/floor/floor_binding.h"
+#include "tools/bench/floor/floor_form.h"
+#include "vantic/vantic_layout.h"
 
 namespace {
 
@@ -55,7 +59,7 @@ LRESULT CALLBACK AnsweringEdit(HWND box, UINT message, WPARAM wparam, LPARAM lpa
   return CallWindowProcW(g_edit_procedure, box, message, wparam, lparam);
 }
 
-HWND MakeWindow(HINSTANCE instance, bool focused_edit, HWND* edit_box) {
+HWND MakeWindow(HINSTANCE instance, bool focused_edit, bool vantic_windows, HWND* edit_box) {
   WNDCLASSW window_class{};
   window_class.lpfnWndProc = FloorWindowProc;
   window_class.hInstance = instance;
@@ -63,8 +67,11 @@ HWND MakeWindow(HINSTANCE instance, bool focused_edit, HWND* edit_box) {
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = kClassName;
   RegisterClassW(&window_class);
-  HWND window = CreateWindowExW(0, kClassName, L"Poll floor", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, 300, 200, nullptr, nullptr, instance, nullptr);
+  HWND window = vantic_windows ? floor_program::MakeFormWindow(instance, kClassName, L"Poll floor",
+                                                               vantic::VanticLayout())
+                               : CreateWindowExW(0, kClassName, L"Poll floor", WS_OVERLAPPEDWINDOW,
+                                                 CW_USEDEFAULT, CW_USEDEFAULT, 300, 200, nullptr,
+                                                 nullptr, instance, nullptr);
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
   if (focused_edit) {
@@ -146,7 +153,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   bool focused_edit = false, bind = false, show_reading = false, read_band = false;
-  bool answer_accessible = false, virtual_store = false;
+  bool answer_accessible = false, virtual_store = false, vantic_windows = false;
   for (int i = 1; i < argc; ++i) {
     focused_edit |= std::wstring(argv[i]) == L"--focused-edit";
     bind |= std::wstring(argv[i]) == L"--bind";
@@ -154,11 +161,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     read_band |= std::wstring(argv[i]) == L"--read-band-at-start";
     answer_accessible |= std::wstring(argv[i]) == L"--answer-accessible";
     virtual_store |= std::wstring(argv[i]) == L"--virtual-store";
+    vantic_windows |= std::wstring(argv[i]) == L"--vantic-windows";
   }
   LocalFree(argv);
   if (bind || read_band || answer_accessible) CoInitialize(nullptr);
   HWND edit = nullptr;
-  HWND window = MakeWindow(instance, focused_edit, &edit);
+  HWND window = MakeWindow(instance, focused_edit, vantic_windows, &edit);
   if (answer_accessible && edit != nullptr) {
     g_edit_procedure = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AnsweringEdit)));

@@ -2,6 +2,7 @@
 // The latency part (measurements.h): Vantic and the floor, each in a folder of its own, pushing
 // readings by turns against the same stand-in.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -72,6 +73,9 @@ struct Contender {
   int last_reading;
   ReadingsRun run;
   std::size_t events_from = 0;  // the folder's events before the first timed reading
+  // Each program's own draw of the gaps, from the same seed: both are written to after the
+  // same gaps.
+  std::mt19937 gaps{kSeed};
 
   std::string PushedKhz(int i) const { return std::to_string(first_khz + step_khz * i); }
   // The number of the reading whose push this is, or -1 for the other program's.
@@ -98,7 +102,6 @@ int TurnOf(int i) { return ((i - 1) / kBlock + 1) / 2 % 2; }
 // the other program's Set Rig is over, so that neither program's calls meet the other's.
 // Answers how often the journal was looked at, in ms on average.
 double WriteReadings(Station& station, Contender* const (&contenders)[2], int readings) {
-  std::mt19937 random(kSeed);
   std::uniform_int_distribution<int> gap_ms(0, 600);
   Contender* current = contenders[0];
   long polls = 0;
@@ -124,7 +127,7 @@ double WriteReadings(Station& station, Contender* const (&contenders)[2], int re
     ReadingsRun& run = current->run;
     // The gap is spent following the journal, so that it is known whether the program is still
     // busy with the reading before when this one is written.
-    auto write_at = Clock::now() + std::chrono::milliseconds(gap_ms(random));
+    auto write_at = Clock::now() + std::chrono::milliseconds(gap_ms(current->gaps));
     while (Clock::now() < write_at) poll_journal();
     const std::string khz = current->PushedKhz(i);
     const bool busy = run.watch.busy();
@@ -172,6 +175,17 @@ void PrintVanticLatency(const ReadingsRun& run, double journal_poll_ms) {
       "from the GetEntry journal line (GetEntry done) to the SetLogFrequencyEx line");
   Row("Set Rig whole", Spread(run.watch.whole),
       "from the GetEntry journal line to the getband line after the push");
+}
+
+// The mean wait for the next read of a reading written at a moment taken at random over these
+// cycles.
+double RandomMomentWaitMs(const std::vector<double>& cycles) {
+  double sum = 0, squares = 0;
+  for (double t : cycles) {
+    sum += t;
+    squares += t * t;
+  }
+  return sum > 0 ? squares / (2 * sum) : std::nan("");
 }
 
 const std::string kSplitHow =
@@ -255,7 +269,7 @@ LatencySplit SplitOf(const Contender& contender, int turn, const std::vector<Fol
 
 void MeasureLatency(const BenchOptions& options) {
   // The full run's 99th percentile is the fourth slowest of 300, so that one stray reading
-  // does not decide it.
+  // does not decide it; a quick run's 50 set no goal on it.
   const int readings = options.quick ? 50 : 300;
   Note("latency: %d readings each by Vantic and the floor, by turns in blocks of %d", readings,
        kBlock);
@@ -304,11 +318,21 @@ void MeasureLatency(const BenchOptions& options) {
   Row("floor Set Rig whole", Spread(floor.run.watch.whole),
       "as Vantic's: from the GetEntry journal line to the getband line after the push");
 
-  const double period = Percentile(vantic_split.cycle, 0.5);
-  FloorRow("push wait for the next read, median", Percentile(vantic_split.wait, 0.5), period / 2,
-           "ms", 0, 1.05,
-           "half of Vantic's median poll period (" + Fixed(period, 0) +
-               " ms), the mean wait for a reading written at a random moment");
+  // The waits measured are too few and too dependent on the draw to set against each other (a
+  // quick run's ratio of medians moved from 0.74 to 1.18 between two runs), and the writes do
+  // not fall at random moments of the cycle. Each program's own cycles, as the same watcher saw
+  // them, give the wait a reading written at a random moment has: so a Vantic that polls slower
+  // waits longer, against the floor's own.
+  FloorRow("push wait for a reading at a random moment, mean",
+           RandomMomentWaitMs(vantic_split.cycle), RandomMomentWaitMs(floor_split.cycle), "ms", 0,
+           1.05,
+           "from each program's intervals between successive reads T, seen by the same inotify "
+           "watcher: sum T^2 / (2 sum T), a cycle being hit in proportion to its length and "
+           "waited on for half of it; the floor's " +
+               std::to_string(floor_split.cycle.size()) + " intervals (median " +
+               Fixed(Percentile(floor_split.cycle, 0.5), 0) + " ms), Vantic's " +
+               std::to_string(vantic_split.cycle.size()) + " (median " +
+               Fixed(Percentile(vantic_split.cycle, 0.5), 0) + " ms)");
   FloorRow("push handling from the read, median", Percentile(vantic_split.handling, 0.5),
            Percentile(floor_split.handling, 0.5), "ms", 1, 1.05,
            kFloorName +
@@ -316,8 +340,14 @@ void MeasureLatency(const BenchOptions& options) {
                "getlogfrequency, getband, SetLogFrequencyEx, getlogfrequency, getband, Release, "
                "same stand-in, readings by turns with Vantic's in blocks of " +
                std::to_string(kBlock) + ", both running throughout");
+  // A quick run's 99th percentile is its slowest reading: shown, but held to no goal.
+  const bool percentile_holds = vantic_split.handling.size() >= 200;
   FloorRow("push handling from the read, 99th", Percentile(vantic_split.handling, 0.99),
-           Percentile(floor_split.handling, 0.99), "ms", 1, 1.05, "as above");
+           Percentile(floor_split.handling, 0.99), "ms", 1, percentile_holds ? 1.05 : 0,
+           percentile_holds
+               ? "as above"
+               : "as above; no goal: of " + std::to_string(vantic_split.handling.size()) +
+                     " readings the 99th percentile is the slowest one");
 }
 
 }  // namespace bench

@@ -44,28 +44,63 @@ std::string SizeName(std::size_t size) {
   return std::to_string(size) + " B";
 }
 
-// Processor time of each program over the same stretch, in ms a minute, one Row each.
-std::vector<double> IdleMsPerMinute(const std::vector<WatchedProgram*>& watched,
-                                    Clock::duration duration, const std::string& when) {
+// Processor time of each program over the same stretch, in rounds back to back.
+struct IdleRun {
+  std::vector<double> per_min;                // each program's, in ms a minute, over all rounds
+  std::vector<std::vector<double>> by_round;  // [round][program], ms a minute
+};
+
+// The spread of two programs' ratio from round to round: the noise a goal must stand clear of.
+std::string RoundRatios(const IdleRun& run, std::size_t figure, std::size_t floor) {
+  double lowest = 1e300, highest = 0;
+  for (const std::vector<double>& round : run.by_round) {
+    if (round[floor] <= 0) continue;
+    lowest = std::min(lowest, round[figure] / round[floor]);
+    highest = std::max(highest, round[figure] / round[floor]);
+  }
+  if (highest <= 0) return "no round had a floor";
+  return std::to_string(run.by_round.size()) + " rounds, their ratios " + Fixed(lowest, 2) +
+         " to " + Fixed(highest, 2);
+}
+
+// One Row each, for the whole of the rounds.
+IdleRun IdleMsPerMinute(const std::vector<WatchedProgram*>& watched, Clock::duration round,
+                        int rounds, const std::string& when) {
   std::vector<CpuSample> before;
   for (WatchedProgram* w : watched) before.push_back(w->Cpu());
   bool server_found = false;
   double server0 = WineserverSeconds(&server_found);
   auto start = Clock::now();
-  PumpFor(duration);
+  IdleRun run;
+  std::vector<CpuSample> round_start = before;
+  auto round_began = start;
+  for (int r = 0; r < rounds; ++r) {
+    PumpFor(round);
+    const auto now = Clock::now();
+    const double seconds = std::chrono::duration<double>(now - round_began).count();
+    std::vector<double> figures;
+    for (std::size_t i = 0; i < watched.size(); ++i) {
+      CpuSample sample = watched[i]->Cpu();
+      std::string unused;
+      figures.push_back(CpuBetween(round_start[i], sample, &unused) * 60 / seconds * 1e3);
+      round_start[i] = sample;
+    }
+    run.by_round.push_back(figures);
+    round_began = now;
+  }
   double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   bool server_again = false;
   double server1 = WineserverSeconds(&server_again);
-  std::vector<double> per_min;
   for (std::size_t i = 0; i < watched.size(); ++i) {
     CpuSample after = watched[i]->Cpu();
     std::string source;
     double cpu = CpuBetween(before[i], after, &source);
-    per_min.push_back(cpu * 60 / elapsed * 1e3);
+    run.per_min.push_back(cpu * 60 / elapsed * 1e3);
     Row(watched[i]->name + " idle processor time, " + when,
-        Fixed(per_min.back(), 1) + " ms/min (" + Fixed(cpu / elapsed * 100, 3) + " %)",
-        "user+kernel over " + Fixed(elapsed, 0) + " s of polling an unchanged 10-byte file; " +
-            source + "; " + WindowsCpuNote(before[i], after));
+        Fixed(run.per_min.back(), 1) + " ms/min (" + Fixed(cpu / elapsed * 100, 3) + " %)",
+        "user+kernel over " + Fixed(elapsed, 0) + " s (" + std::to_string(rounds) +
+            " rounds) of polling an unchanged 10-byte file; " + source + "; " +
+            WindowsCpuNote(before[i], after));
   }
   if (server_found && server_again) {
     double cpu = server1 - server0;
@@ -74,7 +109,7 @@ std::vector<double> IdleMsPerMinute(const std::vector<WatchedProgram*>& watched,
         "/proc/<pid>/stat utime+stime (" + std::to_string(ClockTicks()) +
             " ticks/s); serves the programs, the floors, the stand-in and this driver");
   }
-  return per_min;
+  return run;
 }
 
 }  // namespace
@@ -84,7 +119,10 @@ std::vector<double> IdleMsPerMinute(const std::vector<WatchedProgram*>& watched,
 // focused edit box is, which puts both programs behind, as the plain floor always is.
 void MeasureIdle(const BenchOptions& options) {
   const auto duration = options.quick ? 15s : 60s;
-  Note("idle: twice %.0f s", std::chrono::duration<double>(duration).count());
+  // The rows with goals are read over several rounds, so that their noise shows beside them.
+  const int rounds = 4;
+  Note("idle: %.0f s, then %d rounds of as long", std::chrono::duration<double>(duration).count(),
+       rounds);
   Station station(options.exes);
   station.dir().WriteFrequency("28100000\r\n");
   WatchedProgram& vantic = station.StartVantic();
@@ -96,19 +134,22 @@ void MeasureIdle(const BenchOptions& options) {
   }
   PumpFor(1s);  // the first cycles' change handling is over
   const std::vector<double> front =
-      IdleMsPerMinute({&vantic, &ostrel, &floor}, duration, "Ostrel in front");
+      IdleMsPerMinute({&vantic, &ostrel, &floor}, duration, 1, "Ostrel in front").per_min;
   WatchedProgram& edit_floor =
       station.StartFloor(L"poll_floor_edit.exe", L"--focused-edit", "floor with a focused edit");
   PumpFor(1s);
-  const std::vector<double> behind =
-      IdleMsPerMinute({&vantic, &ostrel, &floor, &edit_floor}, duration, "the edit floor in front");
+  const IdleRun behind_run = IdleMsPerMinute({&vantic, &ostrel, &floor, &edit_floor}, duration,
+                                             rounds, "the edit floor in front");
+  const std::vector<double>& behind = behind_run.per_min;
   const std::string how =
       "poll_floor: an empty window, the same PeekMessage/IsDialogMessage/Translate/Dispatch "
       "pump, a 250 ms sleep that answers sent messages and repaints as the programs' does "
-      "(MsgWaitForMultipleObjectsEx to a deadline), open, read, close; same minute, all windows "
-      "behind";
-  FloorRow("Vantic idle processor time", behind[0], behind[2], "ms/min", 1, 1.1, how);
-  FloorRow("Ostrel idle processor time", behind[1], behind[2], "ms/min", 1, 1.1, how);
+      "(MsgWaitForMultipleObjectsEx to a deadline), open, read, close; same minutes, all "
+      "windows behind; ";
+  FloorRow("Vantic idle processor time", behind[0], behind[2], "ms/min", 1, 1.1,
+           how + RoundRatios(behind_run, 0, 2));
+  FloorRow("Ostrel idle processor time", behind[1], behind[2], "ms/min", 1, 1.1,
+           how + RoundRatios(behind_run, 1, 2));
   FloorRow("Ostrel idle, its window in front", front[1], front[2], "ms/min", 1, 0,
            "as above, Ostrel shown last (its focused edit box blinks its caret)");
   FloorRow("floor with a focused edit, in front", behind[3], behind[2], "ms/min", 1, 0,
@@ -120,7 +161,9 @@ void MeasureIdle(const BenchOptions& options) {
 // days ago: the programs look at both files' times each cycle and read the folder's own.
 void MeasureVirtualStore(const BenchOptions& options) {
   const auto duration = options.quick ? 15s : 60s;
-  Note("virtual store: %.0f s", std::chrono::duration<double>(duration).count());
+  const int rounds = 4;
+  Note("virtual store: %d rounds of %.0f s", rounds,
+       std::chrono::duration<double>(duration).count());
   // Made before the station, so that they outlive the programs started in them.
   const drive::ScratchDir folder(drive::EnvironmentText(L"ProgramFiles(x86)") +
                                  L"\\bench-station-" + std::to_wstring(GetCurrentProcessId()));
@@ -141,13 +184,15 @@ void MeasureVirtualStore(const BenchOptions& options) {
                                              "floor reading the newer of two", &folder);
   WatchedProgram& plain = station.StartFloor(L"poll_floor.exe", L"", "floor", &folder);
   PumpFor(1s);  // the first cycles' change handling is over
-  const std::vector<double> per_min =
-      IdleMsPerMinute({&vantic, &floor, &ordinary, &plain}, duration, "all windows behind");
+  const IdleRun run =
+      IdleMsPerMinute({&vantic, &floor, &ordinary, &plain}, duration, rounds, "all windows behind");
+  const std::vector<double>& per_min = run.per_min;
   FloorRow("Vantic idle processor time in a virtualized folder", per_min[0], per_min[1], "ms/min",
            1, 1.05,
            "poll_floor --virtual-store in the same folder: the known folders' LocalAppData at "
            "start, then each cycle GetFileAttributesExW of the folder's ft1000file and of its "
-           "VirtualStore copy (two days older) and the newer opened, read, closed; same minute");
+           "VirtualStore copy (two days older) and the newer opened, read, closed; same minutes; " +
+               RoundRatios(run, 0, 1));
   FloorRow("floor reading the newer of two, against the plain floor", per_min[1], per_min[3],
            "ms/min", 1, 0,
            "poll_floor in the same folder, which opens the folder's file alone: the price of the "
@@ -184,10 +229,12 @@ void MeasureScaling(const BenchOptions& options) {
     station.journal().NewLines();
     CpuSample c0 = vantic.Cpu(), f0 = floor.Cpu();
     auto start = Clock::now();
-    double slowest = 0;
+    // Both windows are asked the same questions, so that answering them costs both alike.
+    double slowest = 0, floor_slowest = 0;
     int probes = 0, over_second = 0, unanswered = 0;
     while (Clock::now() - start < duration) {
       double ms = AnswerMs(vantic.window());
+      const double floor_ms = AnswerMs(floor.window());
       ++probes;
       if (ms < 0) {
         ++unanswered;
@@ -195,6 +242,7 @@ void MeasureScaling(const BenchOptions& options) {
         slowest = std::max(slowest, ms);
         if (ms > 1000) ++over_second;
       }
+      floor_slowest = std::max(floor_slowest, floor_ms);
       PumpFor(100ms);
     }
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
@@ -214,23 +262,24 @@ void MeasureScaling(const BenchOptions& options) {
     Row("floor processor time per cycle, " + name + " unchanged",
         Fixed(floor_per_cycle * 1e3, 3) + " ms, private " + MiB(fm.private_kib),
         "poll_floor beside Vantic on the same file: ReadFile in 64 KiB blocks, the text kept "
-        "nowhere; estimated as for Vantic; " +
-            floor_source);
+        "nowhere, its window asked WM_GETTEXT as Vantic's (slowest answer " +
+            Fixed(floor_slowest, 0) + " ms); estimated as for Vantic; " + floor_source);
     if (size == sizes[0].bytes) small_private_kib = m.private_kib;
     if (goal_ratio > 0) {
       FloorRow("processor time per cycle, " + name + " unchanged", per_cycle * 1e3,
                floor_per_cycle * 1e3, "ms", 2, goal_ratio,
-               "poll_floor reading the same file beside Vantic in 64 KiB ReadFile blocks, "
-               "processor time per cycle estimated the same way");
+               "poll_floor reading the same file beside Vantic in 64 KiB ReadFile blocks, its "
+               "window asked WM_GETTEXT every 100 ms as Vantic's, processor time per cycle "
+               "estimated the same way");
     }
     if (size == 16u << 20) {
-      const double bound_kib = static_cast<double>(size) / 1024 + 64 + small_private_kib;
-      FloorRow("private memory, " + name + " unchanged", m.private_kib / 1024, bound_kib / 1024,
-               "MiB", 1, 1.0,
-               "one copy of the text (" + name +
-                   ") + one 64 KiB block + Vantic's own private "
-                   "memory with the 10-byte file (" +
-                   MiB(small_private_kib) + ")");
+      // Read in blocks, an unchanged file needs no copy of its text: what the program holds
+      // with a 10-byte file, plus room for two blocks, is what it may hold with any file.
+      const double bound_kib = small_private_kib + 128;
+      // In KiB: a bound this close to the figure needs more than a tenth of a MiB to be read.
+      FloorRow("private memory, " + name + " unchanged", m.private_kib, bound_kib, "KiB", 0, 1.0,
+               "Vantic's own private memory with the 10-byte file (" + MiB(small_private_kib) +
+                   ") + 128 KiB (two 64 KiB blocks); no copy of the text");
     }
     Row("Vantic processor time per cycle, " + name + " unchanged",
         Fixed(per_cycle * 1e3, 3) + " ms",
@@ -255,13 +304,8 @@ void MeasureStability(const BenchOptions& options) {
   Note("stability: samples after %lld s and %lld s", static_cast<long long>(first.count()),
        static_cast<long long>(second.count()));
   Station station(options.exes);
-  station.dir().WriteFrequency("2810000\r\n");
-  WatchedProgram& vantic = station.StartVantic();
-  WatchedProgram& ostrel = station.StartOstrel();
-  station.WaitForPush(vantic, "2304100");
-  // The floor binds on each change beside Vantic; it pushes the number as read, above any of
-  // Vantic's pushes, so that the journal tells the two apart.
-  WatchedProgram& floor = station.StartFloor(L"poll_floor_bind.exe", L"--bind", "floor");
+  const PollingPrograms programs = StartBothBesideBindingFloor(station, L"poll_floor_bind.exe");
+  WatchedProgram &vantic = *programs.vantic, &ostrel = *programs.ostrel, &floor = *programs.floor;
 
   std::atomic<bool> stop{false};
   std::atomic<int> written{0};

@@ -84,9 +84,7 @@ std::vector<HWND> EditBoxes(HWND window) {
   return boxes;
 }
 
-struct Programs {
-  WatchedProgram *vantic, *ostrel, *floor;
-};
+using Programs = PollingPrograms;
 
 // One program's private memory through a phase, a sample every 300 ms.
 struct Trace {
@@ -269,13 +267,8 @@ void MeasureSoak(const BenchOptions& options) {
        static_cast<long long>(warm.count()), static_cast<long long>(asking.count()),
        static_cast<long long>(pushing.count()));
   Station station(options.exes);
-  station.dir().WriteFrequency("2810000\r\n");
-  WatchedProgram& vantic = station.StartVantic();
-  WatchedProgram& ostrel = station.StartOstrel();
-  station.WaitForPush(vantic, "2304100");
-  WatchedProgram& floor = station.StartFloor(L"poll_floor_soak.exe",
-                                             L"--bind --focused-edit --answer-accessible", "floor");
-  const Programs programs{&vantic, &ostrel, &floor};
+  const Programs programs = StartBothBesideBindingFloor(station, L"poll_floor_soak.exe",
+                                                        L" --focused-edit --answer-accessible");
   // What is made once (the accessibility library, the apartment's server side, the first
   // bindings' caches) is made in each phase's warm-up, before its first sample.
   const Growth asked = AskFor(programs, warm, asking, "question phase");

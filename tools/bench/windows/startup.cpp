@@ -73,13 +73,15 @@ double FloorVisibleMs(const Station& station, const std::wstring& exe) {
 }
 
 // The floor that binds: to the stand-in's journal line of its getband, as Vantic's figure ends.
-// It is started in `folder`, with `more_arguments` after its own.
+// It makes Vantic's windows first (its frame and controls, from Vantic's layout table), so that
+// the two differ only in what they do around them. It is started in `folder`, with
+// `more_arguments` after its own.
 double FloorBandMs(Station& station, const drive::ScratchDir& folder, const std::wstring& exe,
                    const std::wstring& more_arguments = L"") {
   station.journal().NewLines();
   const auto start = Clock::now();
   drive::Program program(exe, folder.path(), L"Poll floor",
-                         L"--read-band-at-start" + more_arguments);
+                         L"--read-band-at-start --vantic-windows" + more_arguments);
   while (Clock::now() - start < 60s) {
     for (const std::string& line : station.journal().NewLines()) {
       if (line.rfind("getband(", 0) == 0) return Ms(Clock::now() - start);
@@ -136,12 +138,13 @@ void MeasureStartUp(const BenchOptions& options) {
           " starts of poll_floor, by turns with Vantic's, to its window being visible");
   Row("binding floor start-up to the logger's band", Spread(floor_band_ms),
       std::to_string(starts) +
-          " starts of poll_floor --read-band-at-start, by turns with Vantic's, to the stand-in's "
-          "journal line of its getband");
+          " starts of poll_floor --read-band-at-start --vantic-windows, by turns with Vantic's, "
+          "to the stand-in's journal line of its getband");
   FloorRow("start-up to the logger's band, median", Percentile(band_ms, 0.5),
            Percentile(floor_band_ms, 0.5), "ms", 0, 1.2,
-           "poll_floor --read-band-at-start: its window shown, then CoInitialize, the lookup of "
-           "the running logger, GetEntry, getlogfrequency and getband, to that getband's line");
+           "poll_floor --read-band-at-start --vantic-windows: Vantic's frame and its 11 controls "
+           "made from Vantic's layout table and shown, then CoInitialize, the lookup of the "
+           "running logger, GetEntry, getlogfrequency and getband, to that getband's line");
   FloorRow("start-up to the band against an empty window, median", Percentile(band_ms, 0.5),
            Percentile(floor_ms, 0.5), "ms", 0, 0,
            "poll_floor: an empty window under the same Wine, from CreateProcess to visible; no "
@@ -166,11 +169,12 @@ void MeasureStartUp(const BenchOptions& options) {
   Row("binding floor start-up to the logger's band in a virtualized folder",
       Spread(store_floor_band_ms),
       std::to_string(starts) +
-          " starts of poll_floor --read-band-at-start --virtual-store there, by turns with "
-          "Vantic's");
+          " starts of poll_floor --read-band-at-start --vantic-windows --virtual-store there, by "
+          "turns with Vantic's");
   FloorRow("start-up to the logger's band in a virtualized folder, median",
            Percentile(store_band_ms, 0.5), Percentile(store_floor_band_ms, 0.5), "ms", 0, 1.1,
-           "poll_floor --read-band-at-start --virtual-store in the same folder: as the binding "
+           "poll_floor --read-band-at-start --vantic-windows --virtual-store in the same folder: "
+           "as the binding "
            "floor, and before binding the known folders' LocalAppData for the VirtualStore");
 }
 
