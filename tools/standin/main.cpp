@@ -139,16 +139,18 @@ static int Run(int argc, wchar_t** argv) {
 
     auto* document = new standin::Document(station);
     DWORD cookie = 0;
-    // Right after a fresh Wine prefix boots, the running object table's service may not
-    // answer yet: give it a few seconds before giving up.
+    // Right after a fresh Wine prefix boots, or on a machine loaded with other Wine work, the
+    // running object table's service may not answer yet: give it 20 s before giving up.
     HRESULT hr = E_FAIL;
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
       hr = RegisterActiveObject(document, standin::kStandinClsid, ACTIVEOBJECT_STRONG, &cookie);
       if (SUCCEEDED(hr)) break;
       Sleep(100);
     }
     if (FAILED(hr)) {
-      rc = Fail(L"RegisterActiveObject failed");
+      wchar_t code[16];
+      std::swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(hr));
+      rc = Fail(std::wstring(L"RegisterActiveObject failed with ") + code);
     } else {
       MSG msg;
       while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
