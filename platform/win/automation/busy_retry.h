@@ -106,7 +106,7 @@ class BusyRetry {
     BusyRetry& retry_;
     BusyActionState before_;
   };
-  // Begins a new action in place of the current one, for the loop's next cycle.
+  // Begins a new action in place of the current one: the start-up, then the loop's push.
   void Begin(BusyAction action);
 
  private:

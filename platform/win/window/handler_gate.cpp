@@ -53,7 +53,7 @@ void HandlerGate::RunDeferred() {
   // One at a time from the front: a click that arrives while these run goes behind them.
   while (!deferred_.empty()) {
     const std::function<void()> action = std::move(deferred_.front().action);
-    deferred_.erase(deferred_.begin());
+    deferred_.pop_front();
     Run(action);
   }
 }

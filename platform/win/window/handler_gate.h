@@ -14,7 +14,7 @@
 // inside a handler that waits for the logger, since they do nothing but end it.
 #include <functional>
 #include <string>
-#include <vector>
+#include <deque>
 
 #include "platform/form.h"
 
@@ -44,8 +44,8 @@ class HandlerGate {
     HandlerGate& gate_;
   };
 
-  // Runs what was remembered so far, in order. Does nothing while a handler runs or a pump is
-  // active; what arrives meanwhile waits for the next call.
+  // Runs what was remembered, in order, and what is remembered while those run, behind them.
+  // Does nothing while a handler runs or a pump is active.
   void RunDeferred();
 
  private:
@@ -62,7 +62,7 @@ class HandlerGate {
   FailureSink on_failure_;
   int pump_depth_ = 0;
   bool handler_running_ = false;
-  std::vector<Event> deferred_;
+  std::deque<Event> deferred_;
 };
 
 }  // namespace platform::win
