@@ -12,9 +12,9 @@
 //
 // The close request and the button that ends the program run at once wherever they arrive, even
 // inside a handler that waits for the logger, since they do nothing but end it.
+#include <deque>
 #include <functional>
 #include <string>
-#include <deque>
 
 #include "platform/form.h"
 
