@@ -138,8 +138,9 @@ WatchedProgram& Station::Start(const std::wstring& exe, const wchar_t* copy_name
   if (!watched->program->WaitForWindow()) {
     throw std::runtime_error(std::string(name) + " showed no window");
   }
-  watched->process = platform::win::ScopedHandle(OpenProcess(
-      PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, watched->program->ProcessId()));
+  watched->process = platform::win::ScopedHandle(
+      OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_SUSPEND_RESUME, FALSE,
+                  watched->program->ProcessId()));
   int elsewhere = 0;
   watched->linux_pid = FindLinuxProcess(Narrow(copy), &elsewhere);
   if (watched->linux_pid == 0) Note("no /proc entry found for %s", Narrow(copy).c_str());
