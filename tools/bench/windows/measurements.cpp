@@ -12,6 +12,7 @@
 
 #include "tools/bench/windows/process_figures.h"
 #include "tools/bench/windows/report.h"
+#include "tools/bench/windows/spread.h"
 #include "tools/bench/windows/turns.h"
 #include "tools/drive/environment.h"
 #include "tools/drive/journal_lines.h"
