@@ -140,9 +140,9 @@ void MeasureIdle(const BenchOptions& options) {
       "pump, a 250 ms sleep that answers sent messages and repaints as the programs' does "
       "(MsgWaitForMultipleObjectsEx to a deadline), open, read, close; all windows behind; ";
   FloorRow("Vantic idle processor time", run.per_min[0], run.per_min[2], "ms/min", 1, 1.1,
-           how + TurnsSaid(run, turns, 0, 2, 1.1));
+           how + TurnsSaid(run, turns, 0, 2), 0, TurnNoise(run, 0, 2));
   FloorRow("Ostrel idle processor time", run.per_min[1], run.per_min[2], "ms/min", 1, 1.1,
-           how + TurnsSaid(run, turns, 1, 2, 1.1));
+           how + TurnsSaid(run, turns, 1, 2), 0, TurnNoise(run, 1, 2));
   FloorRow("Ostrel idle, its window in front", front[1], front[2], "ms/min", 1, 0,
            "the plain floor, all polling at once, Ostrel shown last (its focused edit box "
            "blinks its caret)");
@@ -185,15 +185,16 @@ void MeasureVirtualStore(const BenchOptions& options) {
            "poll_floor --virtual-store in the same folder: the known folders' LocalAppData at "
            "start, then each cycle GetFileAttributesExW of the folder's ft1000file and of its "
            "VirtualStore copy (two days older) and the newer opened, read, closed; " +
-               TurnsSaid(run, turns, 0, 1, 1.05));
+               TurnsSaid(run, turns, 0, 1),
+           0, TurnNoise(run, 0, 1));
   FloorRow("floor reading the newer of two, against the plain floor", per_min[1], per_min[3],
            "ms/min", 1, 0,
            "poll_floor in the same folder, which opens the folder's file alone: the price of the "
            "two times a cycle; " +
-               TurnsSaid(run, turns, 1, 3, 0));
+               TurnsSaid(run, turns, 1, 3));
   FloorRow("Vantic in a virtualized folder, against Vantic in an ordinary one", per_min[0],
            per_min[2], "ms/min", 1, 0,
-           "the same Vantic in the station's scratch folder; " + TurnsSaid(run, turns, 0, 2, 0));
+           "the same Vantic in the station's scratch folder; " + TurnsSaid(run, turns, 0, 2));
 }
 
 void MeasureScaling(const BenchOptions& options) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tools/bench/windows/report.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -13,21 +14,28 @@ void Row(const std::string& figure, const std::string& value, const std::string&
 }
 
 void FloorRow(const std::string& figure, double value, double floor, const std::string& unit,
-              int decimals, double goal_ratio, const std::string& how_floor, double resolution) {
+              int decimals, double goal_ratio, const std::string& how_floor, double resolution,
+              double noise) {
   const bool measured = value == value && floor == floor && floor > 0;  // NaN is not measured
   const bool has_goal = goal_ratio > 0;
   const std::string goal =
       !has_goal ? "none"
                 : "<= " + Fixed(goal_ratio, 2) + " x" +
                       (resolution > 0 ? " + " + Fixed(resolution, decimals) + " " + unit : "");
-  const char* verdict = !measured                                  ? "not measured"
-                        : !has_goal                                ? "-"
-                        : value <= goal_ratio * floor + resolution ? "meets"
-                                                                   : "misses";
+  const double bound = goal_ratio * floor + resolution;
+  std::string verdict = !measured                                        ? "not measured"
+                        : !has_goal                                      ? "-"
+                        : noise > 0 && std::fabs(value - bound) <= noise ? "unsettled"
+                        : value <= bound                                 ? "meets"
+                                                                         : "misses";
+  if (measured && has_goal && noise > 0) {
+    verdict +=
+        " (noise +-" + (std::isfinite(noise) ? Fixed(noise, decimals) : "?") + " " + unit + ")";
+  }
   std::printf("FLOOR\t%s\t%s %s\t%s %s\t%s\t%s\t%s\t%s\n", figure.c_str(),
               Fixed(value, decimals).c_str(), unit.c_str(), Fixed(floor, decimals).c_str(),
               unit.c_str(), measured ? Fixed(value / floor, 2).c_str() : "n/a", goal.c_str(),
-              verdict, how_floor.c_str());
+              verdict.c_str(), how_floor.c_str());
   std::fflush(stdout);
 }
 

@@ -139,15 +139,40 @@ Slope RobustSlope(const Trace& t) {
   return slope;
 }
 
+// How far the slope can be trusted, in KiB a second: half the difference between the slopes of
+// the phase's two halves, each read the same way. Wine's heap grows in uneven steps, so that two
+// programs leaving the same memory behind read apart by this much.
+double SlopeNoise(const Trace& t) {
+  if (t.seconds.size() < 8) return NAN;
+  const double middle = (t.seconds.front() + t.seconds.back()) / 2;
+  Trace halves[2];
+  for (std::size_t i = 0; i < t.seconds.size(); ++i) {
+    Trace& half = halves[t.seconds[i] < middle ? 0 : 1];
+    half.seconds.push_back(t.seconds[i]);
+    half.kib.push_back(t.kib[i]);
+    half.threads.push_back(t.threads[i]);
+  }
+  return std::fabs(RobustSlope(halves[0]).kib_per_s - RobustSlope(halves[1]).kib_per_s) / 2;
+}
+
 struct Growth {
   double vantic = NAN, ostrel = NAN, floor = NAN;  // bytes per question or per push
-  int fewest = 0;                                  // questions or pushes, of the three
+  // The noise of each figure against the floor's, in bytes per event: both traces' own.
+  double vantic_noise = NAN, ostrel_noise = NAN;
+  int fewest = 0;  // questions or pushes, of the three
 };
 
 // Bytes per event, from the slope over a phase of `seconds` with `events` spread through it.
-double PerEvent(const Slope& slope, double seconds, int events) {
+double PerEvent(double kib_per_s, double seconds, int events) {
   if (events <= 0) return NAN;
-  return slope.kib_per_s * 1024 * seconds / events;
+  return kib_per_s * 1024 * seconds / events;
+}
+
+// The noise of a program's figure against the floor's, in bytes per event.
+double NoiseAgainstFloor(const Trace& program, int events, const Trace& floor, int floor_events,
+                         double seconds) {
+  return std::hypot(PerEvent(SlopeNoise(program), seconds, events),
+                    PerEvent(SlopeNoise(floor), seconds, floor_events));
 }
 
 std::string Described(const Trace& t, const Slope& slope) {
@@ -202,7 +227,11 @@ Growth AskFor(const Programs& p, Clock::duration warm, Clock::duration duration,
       asked(no, ostrel, traces.ostrel, so));
   Row("floor private memory, " + phase, Described(traces.floor, sf),
       asked(nf, floor, traces.floor, sf));
-  return {PerEvent(sv, seconds, nv), PerEvent(so, seconds, no), PerEvent(sf, seconds, nf),
+  return {PerEvent(sv.kib_per_s, seconds, nv),
+          PerEvent(so.kib_per_s, seconds, no),
+          PerEvent(sf.kib_per_s, seconds, nf),
+          NoiseAgainstFloor(traces.vantic, nv, traces.floor, nf, seconds),
+          NoiseAgainstFloor(traces.ostrel, no, traces.floor, nf, seconds),
           std::min({nv, no, nf})};
 }
 
@@ -244,7 +273,12 @@ Growth PushFor(Station& station, const Programs& p, Clock::duration warm, Clock:
       std::to_string(*readings) + " readings shown; " + HowSampled(traces.ostrel, so));
   Row("floor private memory, " + phase, Described(traces.floor, sf),
       std::to_string(nf) + " bindings (poll_floor --bind); " + HowSampled(traces.floor, sf));
-  return {PerEvent(sv, seconds, nv), PerEvent(so, seconds, *readings), PerEvent(sf, seconds, nf)};
+  return {PerEvent(sv.kib_per_s, seconds, nv),
+          PerEvent(so.kib_per_s, seconds, *readings),
+          PerEvent(sf.kib_per_s, seconds, nf),
+          NoiseAgainstFloor(traces.vantic, nv, traces.floor, nf, seconds),
+          NoiseAgainstFloor(traces.ostrel, *readings, traces.floor, nf, seconds),
+          std::min(nv, nf)};
 }
 
 // STATION_SOAK_SECONDS sets both phases' measured length, for a long soak by hand.
@@ -283,17 +317,22 @@ void MeasureSoak(const BenchOptions& options) {
       "B)";
   // /proc counts whole 4 KiB pages: one page over the phase's events is a figure's grain.
   const double question_page = 4096.0 / std::max(asked.fewest, 1);
+  const std::string noise_how =
+      "; unsettled while the figure is within the noise of the two slopes (half the difference "
+      "of each phase's halves, both traces')";
   FloorRow("private memory growth per screen-reader question, Vantic", asked.vantic,
-           std::max(asked.floor, 1.0), "B", 0, 1.0, floor_how, question_page);
+           std::max(asked.floor, 1.0), "B", 0, 1.0, floor_how + noise_how, question_page,
+           asked.vantic_noise);
   FloorRow("private memory growth per screen-reader question, Ostrel", asked.ostrel,
-           std::max(asked.floor, 1.0), "B", 0, 1.0, floor_how, question_page);
+           std::max(asked.floor, 1.0), "B", 0, 1.0, floor_how + noise_how, question_page,
+           asked.ostrel_noise);
   const double page = 4096.0 / std::max(std::min(vantic_pushes, floor_pushes), 1);
   FloorRow("private memory growth per push, Vantic", pushed.vantic, std::max(pushed.floor, 1.0),
            "B", 0, 1.0,
            "poll_floor --bind beside Vantic, binding and pushing on the same readings; "
            "max(floor, 1 B); one 4 KiB page is " +
-               Fixed(page, 0) + " B a push here",
-           page);
+               Fixed(page, 0) + " B a push here" + noise_how,
+           page, pushed.vantic_noise);
   Row("Ostrel private memory growth per reading", Fixed(pushed.ostrel, 0) + " B",
       "the push phase's readings, each shown and read back from the logger");
   // A contest weekend's pace: a reading every 300 ms (12000 an hour, each pushed as often as in
@@ -315,10 +354,12 @@ void MeasureSoak(const BenchOptions& options) {
       "is ";
   FloorRow("private memory growth per hour, Vantic",
            per_hour_kib(asked.vantic, pushed.vantic, vantic_pushes), std::max(floor_hour, 1.0),
-           "KiB", 0, 1.0, pace + Fixed(floor_hour, 0) + " KiB", hour_grain_kib(vantic_pushes));
+           "KiB", 0, 1.0, pace + Fixed(floor_hour, 0) + " KiB", hour_grain_kib(vantic_pushes),
+           per_hour_kib(asked.vantic_noise, pushed.vantic_noise, vantic_pushes));
   FloorRow("private memory growth per hour, Ostrel",
            per_hour_kib(asked.ostrel, pushed.ostrel, readings), std::max(floor_hour, 1.0), "KiB", 0,
-           1.0, pace + Fixed(floor_hour, 0) + " KiB", hour_grain_kib(readings));
+           1.0, pace + Fixed(floor_hour, 0) + " KiB", hour_grain_kib(readings),
+           per_hour_kib(asked.ostrel_noise, pushed.ostrel_noise, readings));
 }
 
 }  // namespace bench

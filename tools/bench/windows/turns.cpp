@@ -114,8 +114,12 @@ TurnRun IdleByTurns(const std::vector<WatchedProgram*>& programs, const TurnPlan
   return run;  // the pauses end here: every program polls again
 }
 
+double TurnNoise(const TurnRun& run, std::size_t figure, std::size_t floor) {
+  return RatioOf(run, figure, floor).half_width * run.per_min[floor];
+}
+
 std::string TurnsSaid(const TurnRun& run, const TurnPlan& plan, std::size_t figure,
-                      std::size_t floor, double goal_ratio) {
+                      std::size_t floor) {
   const TurnRatio ratio = RatioOf(run, figure, floor);
   double lowest = INFINITY, highest = 0;
   for (const std::vector<double>& block : run.by_block) {
@@ -123,16 +127,11 @@ std::string TurnsSaid(const TurnRun& run, const TurnPlan& plan, std::size_t figu
     lowest = std::min(lowest, block[figure] / block[floor]);
     highest = std::max(highest, block[figure] / block[floor]);
   }
-  std::string said =
-      "by turns, each alone while the others were paused: " + std::to_string(run.by_block.size()) +
-      " blocks (A B ..., then ... B A) of " +
-      Fixed(std::chrono::duration<double>(plan.turn).count(), 0) + " s turns; the blocks' ratios " +
-      Fixed(lowest, 2) + " to " + Fixed(highest, 2) + ", 95 % within +-" +
-      Fixed(ratio.half_width, 2);
-  if (goal_ratio <= 0) return said;
-  return said + (GoalSettled(ratio, goal_ratio)
-                     ? "; the goal lies outside that"
-                     : "; the goal lies inside that: not settled in the longest run allowed");
+  return "by turns, each alone while the others were paused: " +
+         std::to_string(run.by_block.size()) + " blocks (A B ..., then ... B A) of " +
+         Fixed(std::chrono::duration<double>(plan.turn).count(), 0) +
+         " s turns; the blocks' ratios " + Fixed(lowest, 2) + " to " + Fixed(highest, 2) +
+         ", 95 % within +-" + Fixed(ratio.half_width, 2);
 }
 
 }  // namespace bench

@@ -8,7 +8,7 @@
 // How many blocks is read from the figures themselves: the blocks go on until each goal lies
 // outside the noise of its ratio (the 95 % interval of the blocks' ratios about the ratio of the
 // totals), or until the longest run allowed. A row whose goal is still inside its noise then says
-// so: its verdict is no better than a coin.
+// "unsettled" (report.h): its verdict would be no better than a coin's.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -60,9 +60,12 @@ TurnRatio RatioOf(const TurnRun& run, std::size_t figure, std::size_t floor);
 // Whether the goal lies outside the ratio's interval, so that the verdict is the figures' own.
 bool GoalSettled(const TurnRatio& ratio, double goal_ratio);
 
-// What the floor row says of the turns: how many, how long, the interval, and whether the goal
-// lies outside it.
+// The noise of the figure's ratio in the figure's unit, for FloorRow: the interval's half-width
+// times the floor.
+double TurnNoise(const TurnRun& run, std::size_t figure, std::size_t floor);
+
+// What the floor row says of the turns: how many, how long, and the blocks' ratios.
 std::string TurnsSaid(const TurnRun& run, const TurnPlan& plan, std::size_t figure,
-                      std::size_t floor, double goal_ratio);
+                      std::size_t floor);
 
 }  // namespace bench
