@@ -265,6 +265,12 @@ LatencySplit SplitOf(const Contender& contender, int turn, const std::vector<Fol
   return split;
 }
 
+double Median(const std::vector<double>& ms) { return Percentile(ms, 0.5); }
+double NinetyNinth(const std::vector<double>& ms) { return Percentile(ms, 0.99); }
+
+// Each program's readings resampled (spread.h): a figure within that of its bound is unsettled.
+const std::string kNoiseSaid = "; the noise, from both sets of readings resampled";
+
 }  // namespace
 
 void MeasureLatency(const BenchOptions& options) {
@@ -332,14 +338,16 @@ void MeasureLatency(const BenchOptions& options) {
                std::to_string(floor_split.cycle.size()) + " intervals (median " +
                Fixed(Percentile(floor_split.cycle, 0.5), 0) + " ms), Vantic's " +
                std::to_string(vantic_split.cycle.size()) + " (median " +
-               Fixed(Percentile(vantic_split.cycle, 0.5), 0) + " ms)");
+               Fixed(Percentile(vantic_split.cycle, 0.5), 0) + " ms)" + kNoiseSaid,
+           0, BootstrapNoise(vantic_split.cycle, floor_split.cycle, RandomMomentWaitMs));
   FloorRow("push handling from the read, median", Percentile(vantic_split.handling, 0.5),
            Percentile(floor_split.handling, 0.5), "ms", 1, 1.05,
            kFloorName +
                ": the reading written to its focused edit box, then GetActiveObject, GetEntry, "
                "getlogfrequency, getband, SetLogFrequencyEx, getlogfrequency, getband, Release, "
                "same stand-in, readings by turns with Vantic's in blocks of " +
-               std::to_string(kBlock) + ", both running throughout");
+               std::to_string(kBlock) + ", both running throughout" + kNoiseSaid,
+           0, BootstrapNoise(vantic_split.handling, floor_split.handling, Median));
   // A quick run's 99th percentile is its slowest reading: shown, but held to no goal.
   const bool percentile_holds = vantic_split.handling.size() >= 200;
   FloorRow("push handling from the read, 99th", Percentile(vantic_split.handling, 0.99),
@@ -347,7 +355,8 @@ void MeasureLatency(const BenchOptions& options) {
            percentile_holds
                ? "as above"
                : "as above; no goal: of " + std::to_string(vantic_split.handling.size()) +
-                     " readings the 99th percentile is the slowest one");
+                     " readings the 99th percentile is the slowest one",
+           0, BootstrapNoise(vantic_split.handling, floor_split.handling, NinetyNinth));
 }
 
 }  // namespace bench
