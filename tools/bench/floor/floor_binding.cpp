@@ -62,9 +62,13 @@ bool ReadFrequency(IDispatch* entry, Exchange& x, KnownNames& known) {
   return ok;
 }
 
-bool ReadBand(IDispatch* entry, KnownNames& known) {
+bool ReadBand(IDispatch* entry, KnownNames& known, long* band = nullptr) {
   VARIANT result;
   bool ok = Call(entry, L"getband", {}, &result, &known);
+  if (ok && band != nullptr) {
+    ok = SUCCEEDED(VariantChangeType(&result, &result, 0, VT_I4));
+    *band = ok ? result.lVal : 0;
+  }
   VariantClear(&result);
   return ok;
 }
@@ -100,10 +104,10 @@ bool LoggerBinding::Bind() {
   return true;
 }
 
-bool LoggerBinding::ReadBand() {
+bool LoggerBinding::ReadBand(long* band) {
   Exchange x;
   KnownNames known;
-  return Bind() && ReadFrequency(entry_, x, known) && floor_program::ReadBand(entry_, known);
+  return Bind() && ReadFrequency(entry_, x, known) && floor_program::ReadBand(entry_, known, band);
 }
 
 bool LoggerBinding::Push(double khz) {

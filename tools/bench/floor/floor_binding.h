@@ -15,9 +15,9 @@ class LoggerBinding {
   LoggerBinding(const LoggerBinding&) = delete;
   LoggerBinding& operator=(const LoggerBinding&) = delete;
 
-  // Binds afresh and reads the frequency and the band, as a program's start-up does; false when
-  // the logger is not running or a call failed.
-  bool ReadBand();
+  // Binds afresh and reads the frequency and the band, as a program's start-up does, the band
+  // into `band`; false when the logger is not running or a call failed.
+  bool ReadBand(long* band);
   // Binds afresh and pushes; false when the logger is not running or a call failed.
   bool Push(double khz);
 

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "tools/bench/floor/floor_form.h"
 
+#include <string>
+
+#include "platform/win/access/named_box.h"
+#include "platform/win/text_convert.h"
 #include "platform/win/window/form_fonts.h"
 #include "platform/win/window/screen_dpi.h"
 
@@ -9,7 +13,7 @@ namespace {
 
 using platform::TwipsToPixels;
 
-void MakeControl(HWND frame, HINSTANCE instance, const platform::ControlSpec& item, int dpi,
+HWND MakeControl(HWND frame, HINSTANCE instance, const platform::ControlSpec& item, int dpi,
                  platform::win::FormFonts& fonts) {
   const bool centred = item.align == platform::Align::Center;
   const char* window_class = "BUTTON";
@@ -28,12 +32,33 @@ void MakeControl(HWND frame, HINSTANCE instance, const platform::ControlSpec& it
       TwipsToPixels(item.height, dpi), frame,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), instance, nullptr);
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.For(item.font)), FALSE);
+  return control;
+}
+
+// The box a caption stands for, by the name the table gives it.
+const platform::ControlSpec* Captioned(const platform::FormLayout& layout, const char* name) {
+  for (const platform::ControlSpec& item : layout.controls) {
+    if (item.name != nullptr && std::string(item.name) == name) return &item;
+  }
+  return nullptr;
+}
+
+// As the programs do once their controls are made: each captioned box answers a screen reader
+// with its caption's text as its name.
+void NameCaptionedBoxes(HWND frame, const platform::FormLayout& layout) {
+  for (const platform::ControlSpec& item : layout.controls) {
+    if (item.captions == nullptr) continue;
+    const platform::ControlSpec* box = Captioned(layout, item.captions);
+    if (box == nullptr) continue;
+    platform::win::NameBoxForScreenReaders(
+        GetDlgItem(frame, box->id), platform::win::Widen(item.text != nullptr ? item.text : ""));
+  }
 }
 
 }  // namespace
 
-HWND MakeFormWindow(HINSTANCE instance, const wchar_t* class_name, const wchar_t* caption,
-                    const platform::FormLayout& layout) {
+FormWindow MakeFormWindow(HINSTANCE instance, const wchar_t* class_name, const wchar_t* caption,
+                          const platform::FormLayout& layout) {
   const int dpi = platform::win::ScreenDpi();
   RECT frame{0, 0, TwipsToPixels(layout.client_width, dpi),
              TwipsToPixels(layout.client_height, dpi)};
@@ -43,10 +68,15 @@ HWND MakeFormWindow(HINSTANCE instance, const wchar_t* class_name, const wchar_t
                                 nullptr, nullptr, instance, nullptr);
   // The programs' own font cache, each font made once, kept for the process's life.
   static platform::win::FormFonts fonts(dpi);
+  FormWindow made{window, nullptr};
   for (const platform::ControlSpec& item : layout.controls) {
-    MakeControl(window, instance, item, dpi, fonts);
+    HWND control = MakeControl(window, instance, item, dpi, fonts);
+    if (made.first_tab_stop == nullptr && item.kind != platform::ControlKind::Label) {
+      made.first_tab_stop = control;
+    }
   }
-  return window;
+  NameCaptionedBoxes(window, layout);
+  return made;
 }
 
 }  // namespace floor_program

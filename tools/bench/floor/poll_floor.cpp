@@ -4,18 +4,22 @@
 // programs meanwhile, as the programs' does), and the file opened, read in 64 KiB blocks and
 // closed, nothing else.
 //   poll_floor [--focused-edit] [--bind] [--show-reading] [--read-band-at-start]
-//              [--answer-accessible] [--virtual-store] [--vantic-windows]
+//              [--answer-accessible] [--virtual-store] [--vantic-windows | --ostrel-windows]
 //   --focused-edit  the window holds one edit box with the focus (and so a blinking caret)
 //   --answer-accessible  with --focused-edit: the edit box answers a screen reader's WM_GETOBJECT
 //                   with the system's standard object, made afresh for each question
-//   --show-reading  with both: shows each new text in the edit box before binding, as the
-//                   programs show the reading
+//   --show-reading  with --focused-edit: shows each new text in the edit box (before binding,
+//                   with --bind), as the programs show the reading; with a program's windows,
+//                   the text's first line in its reading box (Text1)
 //   --bind          keeps the text, and on a change binds afresh and pushes its number
 //                   Vantic's way (floor_binding.h)
 //   --read-band-at-start  once its window shows, binds and reads the frequency and the band, as
-//                   Vantic's start-up does
+//                   Vantic's start-up does; with a program's windows, shows the band in its band
+//                   box (Text4)
 //   --vantic-windows the window is Vantic's: its frame and its controls, made from its layout
-//                   table (floor_form.h) before the window shows and anything binds
+//                   table, its captioned boxes named for screen readers (floor_form.h), the
+//                   focus on its first box, before the window shows and anything binds
+//   --ostrel-windows the same with Ostrel's layout table
 //   --virtual-store the folder is one Windows virtualizes: at start the user's VirtualStore
 //                   folder for it is found through the known folders, and each cycle opens
 //                   whichever of the folder's ft1000file and the copy there was written last
@@ -29,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "ostrel/ostrel_layout.h"
+#include "platform/win/access/oleacc_library.h"
 #include "tools/bench/floor/floor_binding.h"
 #include "tools/bench/floor/floor_form.h"
 #include "vantic/vantic_layout.h"
@@ -46,12 +52,16 @@ LRESULT CALLBACK FloorWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
 WNDPROC g_edit_procedure = nullptr;
 
 // The least a box that answers screen readers itself does: the standard object, handed over.
+// The accessibility library is loaded at the first question, as the programs load it: an import
+// would load it at every start.
 LRESULT CALLBACK AnsweringEdit(HWND box, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_GETOBJECT && static_cast<DWORD>(lparam) == static_cast<DWORD>(OBJID_CLIENT)) {
+  const platform::win::OleaccLibrary* oleacc = nullptr;
+  if (message == WM_GETOBJECT && static_cast<DWORD>(lparam) == static_cast<DWORD>(OBJID_CLIENT) &&
+      (oleacc = platform::win::Oleacc()) != nullptr) {
     IAccessible* object = nullptr;
-    if (SUCCEEDED(CreateStdAccessibleObject(box, OBJID_CLIENT, __uuidof(IAccessible),
-                                            reinterpret_cast<void**>(&object)))) {
-      const LRESULT answer = LresultFromObject(__uuidof(IAccessible), wparam, object);
+    if (SUCCEEDED(oleacc->create_std_accessible_object(box, OBJID_CLIENT, __uuidof(IAccessible),
+                                                       reinterpret_cast<void**>(&object)))) {
+      const LRESULT answer = oleacc->lresult_from_object(__uuidof(IAccessible), wparam, object);
       object->Release();
       if (answer >= 0) return answer;
     }
@@ -59,7 +69,10 @@ LRESULT CALLBACK AnsweringEdit(HWND box, UINT message, WPARAM wparam, LPARAM lpa
   return CallWindowProcW(g_edit_procedure, box, message, wparam, lparam);
 }
 
-HWND MakeWindow(HINSTANCE instance, bool focused_edit, bool vantic_windows, HWND* edit_box) {
+// The window to poll beside: a plain one, or a program's own (`layout`) with its focus where
+// the program puts it.
+HWND MakeWindow(HINSTANCE instance, bool focused_edit, const platform::FormLayout* layout,
+                HWND* edit_box) {
   WNDCLASSW window_class{};
   window_class.lpfnWndProc = FloorWindowProc;
   window_class.hInstance = instance;
@@ -67,13 +80,17 @@ HWND MakeWindow(HINSTANCE instance, bool focused_edit, bool vantic_windows, HWND
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = kClassName;
   RegisterClassW(&window_class);
-  HWND window = vantic_windows ? floor_program::MakeFormWindow(instance, kClassName, L"Poll floor",
-                                                               vantic::VanticLayout())
-                               : CreateWindowExW(0, kClassName, L"Poll floor", WS_OVERLAPPEDWINDOW,
-                                                 CW_USEDEFAULT, CW_USEDEFAULT, 300, 200, nullptr,
-                                                 nullptr, instance, nullptr);
+  floor_program::FormWindow made{};
+  if (layout != nullptr) {
+    made = floor_program::MakeFormWindow(instance, kClassName, L"Poll floor", *layout);
+  } else {
+    made.frame = CreateWindowExW(0, kClassName, L"Poll floor", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, 300, 200, nullptr, nullptr, instance, nullptr);
+  }
+  HWND window = made.frame;
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
+  if (made.first_tab_stop != nullptr) SetFocus(made.first_tab_stop);
   if (focused_edit) {
     HWND edit = *edit_box =
         CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 10, 10,
@@ -153,7 +170,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   bool focused_edit = false, bind = false, show_reading = false, read_band = false;
-  bool answer_accessible = false, virtual_store = false, vantic_windows = false;
+  bool answer_accessible = false, virtual_store = false;
+  const platform::FormLayout* layout = nullptr;
+  int reading_box = 0, band_box = 0;  // of the program's windows
   for (int i = 1; i < argc; ++i) {
     focused_edit |= std::wstring(argv[i]) == L"--focused-edit";
     bind |= std::wstring(argv[i]) == L"--bind";
@@ -161,12 +180,25 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     read_band |= std::wstring(argv[i]) == L"--read-band-at-start";
     answer_accessible |= std::wstring(argv[i]) == L"--answer-accessible";
     virtual_store |= std::wstring(argv[i]) == L"--virtual-store";
-    vantic_windows |= std::wstring(argv[i]) == L"--vantic-windows";
+    if (std::wstring(argv[i]) == L"--vantic-windows") {
+      layout = &vantic::VanticLayout();
+      reading_box = vantic::kReadingBox;
+      band_box = vantic::kBandBox;
+    } else if (std::wstring(argv[i]) == L"--ostrel-windows") {
+      layout = &ostrel::OstrelLayout();
+      reading_box = ostrel::kReadingBox;
+      band_box = ostrel::kBandBox;
+    }
   }
   LocalFree(argv);
-  if (bind || read_band || answer_accessible) CoInitialize(nullptr);
+  // A program's named boxes hand their objects over through COM, as the programs' do.
+  if (bind || read_band || answer_accessible || layout != nullptr) CoInitialize(nullptr);
   HWND edit = nullptr;
-  HWND window = MakeWindow(instance, focused_edit, vantic_windows, &edit);
+  HWND window = MakeWindow(instance, focused_edit, layout, &edit);
+  // Where a new text is shown: the focused edit box, or the program's reading box.
+  HWND reading = edit != nullptr     ? edit
+                 : layout != nullptr ? GetDlgItem(window, reading_box)
+                                     : nullptr;
   if (answer_accessible && edit != nullptr) {
     g_edit_procedure = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AnsweringEdit)));
@@ -175,15 +207,23 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   std::vector<char> block(kBlockSize);
   std::string last;
   floor_program::LoggerBinding logger;
-  if (read_band) logger.ReadBand();
+  long band = 0;
+  if (read_band && logger.ReadBand(&band) && layout != nullptr) {
+    SetDlgItemTextA(window, band_box, std::to_string(band).c_str());
+  }
+  const bool keep = bind || (show_reading && reading != nullptr);
   for (;;) {
     Pump(window);
     AnsweringSleep(window, 250);
-    std::string text = ReadFile(block, bind, copy);
-    if (bind && text != last) {
+    std::string text = ReadFile(block, keep, copy);
+    if (keep && text != last) {
       last = text;
-      if (show_reading && edit != nullptr) SetWindowTextA(edit, text.c_str());
-      logger.Push(std::strtod(text.c_str(), nullptr));
+      if (show_reading && reading != nullptr) {
+        SetWindowTextA(reading, reading == edit
+                                    ? text.c_str()
+                                    : text.substr(0, text.find_first_of("\r\n")).c_str());
+      }
+      if (bind) logger.Push(std::strtod(text.c_str(), nullptr));
     }
   }
 }

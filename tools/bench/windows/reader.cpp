@@ -3,7 +3,10 @@
 // each program's window. One round trip is a call into a box's object it holds (get_accValue);
 // one box is the box's WM_GETOBJECT and the four calls into the object it gets (name, value,
 // role, state); the whole window is the same for every control, the labels and buttons, whose
-// objects are the system's, included.
+// objects are the system's, included. Each program is set against a floor with its own windows
+// (poll_floor --vantic-windows or --ostrel-windows: the same controls, the captioned boxes named
+// by the same piece, the same values in the boxes read), read the same way at the same moments,
+// by turns with it.
 #include <ole2.h>
 #include <oleacc.h>
 #include <wrl/client.h>
@@ -26,6 +29,12 @@ using namespace std::chrono_literals;
 
 struct ReaderTimes {
   std::vector<double> call_ms, box_ms, window_ms;
+
+  void Add(const ReaderTimes& more) {
+    call_ms.insert(call_ms.end(), more.call_ms.begin(), more.call_ms.end());
+    box_ms.insert(box_ms.end(), more.box_ms.begin(), more.box_ms.end());
+    window_ms.insert(window_ms.end(), more.window_ms.begin(), more.window_ms.end());
+  }
 };
 
 // The box's value through the object it answered with; empty when it did not answer.
@@ -90,6 +99,52 @@ ReaderTimes ReadAsAScreenReader(const WatchedProgram& program, int box_id, const
   return times;
 }
 
+// One box of a program and of its floor, read by turns (program, floor, floor, program), each
+// turn with half the reads and the same moments, so that a drift of the machine's load over the
+// part falls on both alike.
+struct ReadByTurns {
+  ReaderTimes turns[4];  // in the order read
+  ReaderTimes program, floor;
+
+  // The two pairs' ratios of medians (first and second program turn against the floor turn
+  // beside it): the noise a goal must stand clear of.
+  std::string TurnRatios(std::vector<double> ReaderTimes::*times) const {
+    return Fixed(Percentile(turns[0].*times, 0.5) / Percentile(turns[1].*times, 0.5), 2) + " and " +
+           Fixed(Percentile(turns[3].*times, 0.5) / Percentile(turns[2].*times, 0.5), 2);
+  }
+};
+
+// The floor stands for the program only while a reader hears the same controls from both: the
+// same names (the captioned boxes' among them) and roles, in the same order.
+void CheckSameControls(const WatchedProgram& program, const WatchedProgram& floor) {
+  const std::vector<HWND> ours = drive::ControlsInZOrder(program.window());
+  const std::vector<HWND> floors = drive::ControlsInZOrder(floor.window());
+  if (ours.size() != floors.size()) {
+    throw std::runtime_error(floor.name + " has " + std::to_string(floors.size()) + " controls, " +
+                             program.name + " " + std::to_string(ours.size()));
+  }
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    const drive::AccessibleReading mine = drive::ReadAccessible(ours[i]);
+    const drive::AccessibleReading its = drive::ReadAccessible(floors[i]);
+    if (mine.name != its.name || mine.role != its.role) {
+      throw std::runtime_error(floor.name + "'s control " + std::to_string(i + 1) + " reads as \"" +
+                               its.name + "\", " + program.name + "'s as \"" + mine.name + "\"");
+    }
+  }
+}
+
+ReadByTurns ReadByTurnsWithFloor(const WatchedProgram& program, const WatchedProgram& floor,
+                                 int box_id, const std::string& box, int boxes, int windows) {
+  CheckSameControls(program, floor);
+  ReadByTurns times;
+  const WatchedProgram* order[] = {&program, &floor, &floor, &program};
+  for (int i = 0; i < 4; ++i) {
+    times.turns[i] = ReadAsAScreenReader(*order[i], box_id, box, boxes / 2, windows / 2);
+    (order[i] == &program ? times.program : times.floor).Add(times.turns[i]);
+  }
+  return times;
+}
+
 void PrintReader(const WatchedProgram& program, const char* box, const ReaderTimes& times,
                  std::size_t controls) {
   Row(program.name + " screen reader: one round trip to a box", Spread(times.call_ms),
@@ -104,11 +159,38 @@ void PrintReader(const WatchedProgram& program, const char* box, const ReaderTim
           " controls, each as the box above");
 }
 
+// The program's box and whole window against its floor's, medians; `goal` for both.
+void PrintAgainstFloor(const std::string& name, const ReadByTurns& times,
+                       const std::string& floor_options, double goal) {
+  const std::string how = "poll_floor " + floor_options +
+                          " polling the same file: the program's frame and controls from its "
+                          "layout table, its captioned boxes named by the programs' own piece, "
+                          "the band and the reading in their boxes; read the same way, at the "
+                          "same moments, by turns with it; the turns' ratios ";
+  FloorRow(name + " screen reader: one box, median", Percentile(times.program.box_ms, 0.5),
+           Percentile(times.floor.box_ms, 0.5), "ms", 2, goal,
+           how + times.TurnRatios(&ReaderTimes::box_ms));
+  FloorRow(name + " screen reader: the whole window, median",
+           Percentile(times.program.window_ms, 0.5), Percentile(times.floor.window_ms, 0.5), "ms",
+           1, goal, how + times.TurnRatios(&ReaderTimes::window_ms));
+}
+
+// The floor with the program's windows, showing what the program shows in the boxes read.
+WatchedProgram& StartFloorWithWindows(Station& station, const wchar_t* copy_name,
+                                      const std::wstring& arguments, const char* name, int box_id,
+                                      const std::string& box) {
+  WatchedProgram& floor = station.StartFloor(copy_name, arguments, name);
+  if (!floor.program->WaitForText(box_id, box, 30s)) {
+    throw std::runtime_error(std::string(name) + " did not show \"" + box + "\"");
+  }
+  return floor;
+}
+
 }  // namespace
 
 void MeasureReader(const BenchOptions& options) {
-  const int boxes = options.quick ? 20 : 60;
-  const int windows = options.quick ? 3 : 10;
+  const int boxes = options.quick ? 60 : 200;
+  const int windows = options.quick ? 20 : 60;
   Note("screen reader: %d reads of a box and %d of the whole window, each program", boxes, windows);
   Station station(options.exes);
   station.dir().WriteFrequency("28100000\r\n");
@@ -118,11 +200,27 @@ void MeasureReader(const BenchOptions& options) {
   if (!ostrel.program->WaitForText(kOstrelInBox, "28100000", 30s)) {
     throw std::runtime_error("Ostrel did not show the reading");
   }
+  const std::wstring show = L" --read-band-at-start --show-reading";
+  WatchedProgram& vantic_floor =
+      StartFloorWithWindows(station, L"poll_floor_reader_vantic.exe", L"--vantic-windows" + show,
+                            "Vantic's floor", kVanticBandBox, "6");
+  WatchedProgram& ostrel_floor =
+      StartFloorWithWindows(station, L"poll_floor_reader_ostrel.exe", L"--ostrel-windows" + show,
+                            "Ostrel's floor", kOstrelInBox, "28100000");
   PumpFor(1s);  // the first cycles' change handling is over
-  PrintReader(vantic, "band", ReadAsAScreenReader(vantic, kVanticBandBox, "6", boxes, windows),
+  const ReadByTurns vantic_times =
+      ReadByTurnsWithFloor(vantic, vantic_floor, kVanticBandBox, "6", boxes, windows);
+  const ReadByTurns ostrel_times =
+      ReadByTurnsWithFloor(ostrel, ostrel_floor, kOstrelInBox, "28100000", boxes, windows);
+  PrintReader(vantic, "band", vantic_times.program,
               drive::ControlsInZOrder(vantic.window()).size());
-  PrintReader(ostrel, "In", ReadAsAScreenReader(ostrel, kOstrelInBox, "28100000", boxes, windows),
-              drive::ControlsInZOrder(ostrel.window()).size());
+  PrintReader(vantic_floor, "band", vantic_times.floor,
+              drive::ControlsInZOrder(vantic_floor.window()).size());
+  PrintReader(ostrel, "In", ostrel_times.program, drive::ControlsInZOrder(ostrel.window()).size());
+  PrintReader(ostrel_floor, "In", ostrel_times.floor,
+              drive::ControlsInZOrder(ostrel_floor.window()).size());
+  PrintAgainstFloor("Vantic", vantic_times, "--vantic-windows" + drive::Narrow(show), 1.1);
+  PrintAgainstFloor("Ostrel", ostrel_times, "--ostrel-windows" + drive::Narrow(show), 1.1);
 }
 
 }  // namespace bench

@@ -73,9 +73,9 @@ double FloorVisibleMs(const Station& station, const std::wstring& exe) {
 }
 
 // The floor that binds: to the stand-in's journal line of its getband, as Vantic's figure ends.
-// It makes Vantic's windows first (its frame and controls, from Vantic's layout table), so that
-// the two differ only in what they do around them. It is started in `folder`, with
-// `more_arguments` after its own.
+// It makes Vantic's windows first (its frame and controls, from Vantic's layout table, and the
+// screen-reader names of its captioned boxes), so that the two differ only in what they do
+// around them. It is started in `folder`, with `more_arguments` after its own.
 double FloorBandMs(Station& station, const drive::ScratchDir& folder, const std::wstring& exe,
                    const std::wstring& more_arguments = L"") {
   station.journal().NewLines();
@@ -142,9 +142,10 @@ void MeasureStartUp(const BenchOptions& options) {
           "to the stand-in's journal line of its getband");
   FloorRow("start-up to the logger's band, median", Percentile(band_ms, 0.5),
            Percentile(floor_band_ms, 0.5), "ms", 0, 1.2,
-           "poll_floor --read-band-at-start --vantic-windows: Vantic's frame and its 11 controls "
-           "made from Vantic's layout table and shown, then CoInitialize, the lookup of the "
-           "running logger, GetEntry, getlogfrequency and getband, to that getband's line");
+           "poll_floor --read-band-at-start --vantic-windows: CoInitialize, Vantic's frame and "
+           "its 11 controls made from Vantic's layout table, its captioned boxes named for "
+           "screen readers, shown, then the lookup of the running logger, GetEntry, "
+           "getlogfrequency and getband, to that getband's line");
   FloorRow("start-up to the band against an empty window, median", Percentile(band_ms, 0.5),
            Percentile(floor_ms, 0.5), "ms", 0, 0,
            "poll_floor: an empty window under the same Wine, from CreateProcess to visible; no "
