@@ -265,11 +265,7 @@ LatencySplit SplitOf(const Contender& contender, int turn, const std::vector<Fol
   return split;
 }
 
-double Median(const std::vector<double>& ms) { return Percentile(ms, 0.5); }
 double NinetyNinth(const std::vector<double>& ms) { return Percentile(ms, 0.99); }
-
-// Each program's readings resampled (spread.h): a figure within that of its bound is unsettled.
-const std::string kNoiseSaid = "; the noise, from both sets of readings resampled";
 
 }  // namespace
 

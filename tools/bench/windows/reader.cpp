@@ -169,10 +169,12 @@ void PrintAgainstFloor(const std::string& name, const ReadByTurns& times,
                           "same moments, by turns with it; the turns' ratios ";
   FloorRow(name + " screen reader: one box, median", Percentile(times.program.box_ms, 0.5),
            Percentile(times.floor.box_ms, 0.5), "ms", 2, goal,
-           how + times.TurnRatios(&ReaderTimes::box_ms));
+           how + times.TurnRatios(&ReaderTimes::box_ms) + kNoiseSaid, 0,
+           BootstrapNoise(times.program.box_ms, times.floor.box_ms, Median));
   FloorRow(name + " screen reader: the whole window, median",
            Percentile(times.program.window_ms, 0.5), Percentile(times.floor.window_ms, 0.5), "ms",
-           1, goal, how + times.TurnRatios(&ReaderTimes::window_ms));
+           1, goal, how + times.TurnRatios(&ReaderTimes::window_ms) + kNoiseSaid, 0,
+           BootstrapNoise(times.program.window_ms, times.floor.window_ms, Median));
 }
 
 // The floor with the program's windows, showing what the program shows in the boxes read.

@@ -142,10 +142,12 @@ void MeasureStartUp(const BenchOptions& options) {
           "to the stand-in's journal line of its getband");
   FloorRow("start-up to the logger's band, median", Percentile(band_ms, 0.5),
            Percentile(floor_band_ms, 0.5), "ms", 0, 1.2,
-           "poll_floor --read-band-at-start --vantic-windows: CoInitialize, Vantic's frame and "
-           "its 11 controls made from Vantic's layout table, its captioned boxes named for "
-           "screen readers, shown, then the lookup of the running logger, GetEntry, "
-           "getlogfrequency and getband, to that getband's line");
+           std::string("poll_floor --read-band-at-start --vantic-windows: CoInitialize, Vantic's "
+                       "frame and its 11 controls made from Vantic's layout table, its captioned "
+                       "boxes named for screen readers, shown, then the lookup of the running "
+                       "logger, GetEntry, getlogfrequency and getband, to that getband's line") +
+               kNoiseSaid,
+           0, BootstrapNoise(band_ms, floor_band_ms, Median));
   FloorRow("start-up to the band against an empty window, median", Percentile(band_ms, 0.5),
            Percentile(floor_ms, 0.5), "ms", 0, 0,
            "poll_floor: an empty window under the same Wine, from CreateProcess to visible; no "
@@ -172,11 +174,14 @@ void MeasureStartUp(const BenchOptions& options) {
       std::to_string(starts) +
           " starts of poll_floor --read-band-at-start --vantic-windows --virtual-store there, by "
           "turns with Vantic's");
-  FloorRow("start-up to the logger's band in a virtualized folder, median",
-           Percentile(store_band_ms, 0.5), Percentile(store_floor_band_ms, 0.5), "ms", 0, 1.1,
-           "poll_floor --read-band-at-start --vantic-windows --virtual-store in the same folder: "
-           "as the binding "
-           "floor, and before binding the known folders' LocalAppData for the VirtualStore");
+  FloorRow(
+      "start-up to the logger's band in a virtualized folder, median",
+      Percentile(store_band_ms, 0.5), Percentile(store_floor_band_ms, 0.5), "ms", 0, 1.1,
+      std::string("poll_floor --read-band-at-start --vantic-windows --virtual-store in the same "
+                  "folder: as the binding floor, and before binding the known folders' "
+                  "LocalAppData for the VirtualStore") +
+          kNoiseSaid,
+      0, BootstrapNoise(store_band_ms, store_floor_band_ms, Median));
 }
 
 }  // namespace bench
