@@ -11,6 +11,8 @@
 #include <oleacc.h>
 #include <wrl/client.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -112,7 +114,21 @@ struct ReadByTurns {
     return Fixed(Percentile(turns[0].*times, 0.5) / Percentile(turns[1].*times, 0.5), 2) + " and " +
            Fixed(Percentile(turns[3].*times, 0.5) / Percentile(turns[2].*times, 0.5), 2);
   }
+
+  // The noise of the program's median against the floor's, in ms: the larger of the readings'
+  // own (resampled) and half the gap between the two pairs' ratios, since reads within one turn
+  // share that turn's conditions and resampling them alone does not see it.
+  double Noise(std::vector<double> ReaderTimes::*times) const {
+    const double first = Median(turns[0].*times) / Median(turns[1].*times);
+    const double second = Median(turns[3].*times) / Median(turns[2].*times);
+    const double floor_median = Median(floor.*times);
+    return std::max(BootstrapNoise(program.*times, floor.*times, Median),
+                    std::fabs(first - second) / 2 * floor_median);
+  }
 };
+
+constexpr char kTurnNoiseSaid[] =
+    "; the noise, the larger of the reads resampled and half the gap between the turns' ratios";
 
 // The floor stands for the program only while a reader hears the same controls from both: the
 // same names (the captioned boxes' among them) and roles, in the same order.
@@ -169,12 +185,12 @@ void PrintAgainstFloor(const std::string& name, const ReadByTurns& times,
                           "same moments, by turns with it; the turns' ratios ";
   FloorRow(name + " screen reader: one box, median", Percentile(times.program.box_ms, 0.5),
            Percentile(times.floor.box_ms, 0.5), "ms", 2, goal,
-           how + times.TurnRatios(&ReaderTimes::box_ms) + kNoiseSaid, 0,
-           BootstrapNoise(times.program.box_ms, times.floor.box_ms, Median));
+           how + times.TurnRatios(&ReaderTimes::box_ms) + kTurnNoiseSaid, 0,
+           times.Noise(&ReaderTimes::box_ms));
   FloorRow(name + " screen reader: the whole window, median",
            Percentile(times.program.window_ms, 0.5), Percentile(times.floor.window_ms, 0.5), "ms",
-           1, goal, how + times.TurnRatios(&ReaderTimes::window_ms) + kNoiseSaid, 0,
-           BootstrapNoise(times.program.window_ms, times.floor.window_ms, Median));
+           1, goal, how + times.TurnRatios(&ReaderTimes::window_ms) + kTurnNoiseSaid, 0,
+           times.Noise(&ReaderTimes::window_ms));
 }
 
 // The floor with the program's windows, showing what the program shows in the boxes read.
