@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // A window described as data: sizes in twips (1440 to the inch), fonts in points.
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -36,6 +37,14 @@ struct FormLayout {
 };
 
 // Twips to pixels at the given dots per inch, rounded to nearest.
+// The control the table names `name` (a caption's `captions` names its box); nullptr when none.
+inline const ControlSpec* FindControl(const FormLayout& layout, std::string_view name) {
+  for (const ControlSpec& item : layout.controls) {
+    if (item.name != nullptr && item.name == name) return &item;
+  }
+  return nullptr;
+}
+
 inline int TwipsToPixels(int twips, int dpi) { return (twips * dpi + 720) / 1440; }
 
 }  // namespace platform

@@ -41,13 +41,6 @@ void CheckIds(const FormLayout& layout) {
   }
 }
 
-const ControlSpec* FindControl(const FormLayout& layout, const char* name) {
-  for (const ControlSpec& item : layout.controls) {
-    if (item.name != nullptr && std::string(item.name) == name) return &item;
-  }
-  return nullptr;
-}
-
 // A caption must stand for a text box of the same table.
 void CheckCaptions(const FormLayout& layout) {
   for (const ControlSpec& item : layout.controls) {

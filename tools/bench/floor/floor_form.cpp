@@ -35,20 +35,12 @@ HWND MakeControl(HWND frame, HINSTANCE instance, const platform::ControlSpec& it
   return control;
 }
 
-// The box a caption stands for, by the name the table gives it.
-const platform::ControlSpec* Captioned(const platform::FormLayout& layout, const char* name) {
-  for (const platform::ControlSpec& item : layout.controls) {
-    if (item.name != nullptr && std::string(item.name) == name) return &item;
-  }
-  return nullptr;
-}
-
 // As the programs do once their controls are made: each captioned box answers a screen reader
 // with its caption's text as its name.
 void NameCaptionedBoxes(HWND frame, const platform::FormLayout& layout) {
   for (const platform::ControlSpec& item : layout.controls) {
     if (item.captions == nullptr) continue;
-    const platform::ControlSpec* box = Captioned(layout, item.captions);
+    const platform::ControlSpec* box = platform::FindControl(layout, item.captions);
     if (box == nullptr) continue;
     platform::win::NameBoxForScreenReaders(
         GetDlgItem(frame, box->id), platform::win::Widen(item.text != nullptr ? item.text : ""));

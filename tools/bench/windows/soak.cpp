@@ -65,11 +65,8 @@ std::vector<HWND> NamedBoxes(HWND window, const platform::FormLayout& layout) {
   std::vector<HWND> boxes;
   for (const platform::ControlSpec& caption : layout.controls) {
     if (caption.captions == nullptr) continue;
-    for (const platform::ControlSpec& box : layout.controls) {
-      if (box.name != nullptr && std::string(box.name) == caption.captions) {
-        boxes.push_back(GetDlgItem(window, box.id));
-      }
-    }
+    const platform::ControlSpec* box = platform::FindControl(layout, caption.captions);
+    if (box != nullptr) boxes.push_back(GetDlgItem(window, box->id));
   }
   return boxes;
 }

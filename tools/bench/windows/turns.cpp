@@ -82,7 +82,6 @@ TurnRun IdleByTurns(const std::vector<WatchedProgram*>& programs, const TurnPlan
   for (std::size_t i = 0; i < programs.size(); ++i) paused[i].emplace(*programs[i]);
   TurnRun run;
   std::vector<double> cpu_s(programs.size(), 0), turn_s(programs.size(), 0);
-  const auto start = Clock::now();
   for (int block = 0; block < plan.most_blocks; ++block) {
     std::vector<double> figures(programs.size(), 0);
     for (std::size_t k = 0; k < programs.size(); ++k) {
@@ -110,7 +109,6 @@ TurnRun IdleByTurns(const std::vector<WatchedProgram*>& programs, const TurnPlan
     if (all_settled) break;
   }
   run.per_min = Totals(cpu_s, turn_s);
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return run;  // the pauses end here: every program polls again
 }
 

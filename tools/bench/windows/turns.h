@@ -44,7 +44,6 @@ struct TurnPlan {
 struct TurnRun {
   std::vector<double> per_min;                // each program's over its own turns, ms a minute
   std::vector<std::vector<double>> by_block;  // [block][program], ms a minute
-  double seconds = 0;                         // the whole run, every turn
 };
 
 // The programs must all be polling; each is paused outside its turns and runs again after.
