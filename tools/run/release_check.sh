@@ -60,8 +60,12 @@ for zip in "$dist"/Vantic-Ostrel-*.zip; do
     done
     # On x86 a handler is registered by linking a frame into the chain at fs:[0]; NO_SEH holds
     # only while no code touches it (the runtime reads the stack's bounds at fs:[4] and fs:[8]).
+    # fs:[0] itself, by any instruction; through a register (a zeroed one), only by the moves,
+    # pushes and pops that link a frame: a linear disassembly also decodes data bytes such as
+    # 64 1a 00 as "sbb %fs:(%eax),%al", which no compiler writes.
     if [ "$arch" = x86 ] &&
-       objdump -d "$exe" | grep -E '%fs:(0x0)?\(|%fs:0x0([^0-9a-fx]|$)' >"$work/seh.txt"; then
+       objdump -d "$exe" |
+       grep -E '%fs:0x0([^0-9a-fx]|$)|'$'\t''(mov|push|pop)[lw]? .*%fs:(0x0)?\(' >"$work/seh.txt"; then
       fail "$what: claims NO_SEH but reaches the exception chain at fs:[0]: $(head -n 3 "$work/seh.txt")"
     fi
     got=$(file_version "$exe")
