@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "feed/failure.h"
 #include "numbers/number_parse.h"
 
 namespace feed {
@@ -118,13 +117,8 @@ void PollLoop::KeepAsLastChange() {
 }
 
 void PollLoop::ParseReading() {
-  // A number too large for a double ("1E999") reads as a text without a number. Failing the
-  // step instead would retry it for ever on the same text and stop the loop from reading again.
-  try {
-    state_.freqflo = numbers::ParseLeadingNumber(state_.freq);
-  } catch (const numbers::NumberTooLarge&) {
-    state_.freqflo = 0;
-  }
+  // A number too large for a double ("1E999") reads as a text without a number.
+  state_.freqflo = numbers::ParseLeadingNumber(state_.freq).value_or(0);
 }
 
 }  // namespace feed

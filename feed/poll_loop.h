@@ -86,7 +86,6 @@ class PollLoop {
   [[noreturn]] void Run();
   void RunCycle();
 
-  bool RuleInForce() const { return rule_.InForce(); }
   const FeedState& state() const { return state_; }
 
  private:

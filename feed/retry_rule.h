@@ -3,11 +3,11 @@
 // The poll loop's retry rule: once in force, a step that fails is run again, alone, after a
 // yield and a 250 ms sleep, for as long as it fails, with the state that the failure left.
 //
-// Only an operating failure (feed::Failure: a file that cannot be read, a logger that refuses)
+// Only an operating failure (platform::Failure: a file that cannot be read, a logger that refuses)
 // is retried: it may go away by itself. Anything else is a fault of the program (a logic_error,
 // memory exhausted) that no wait mends; it passes through to be reported and end the program,
 // instead of holding the loop in silent waits for ever.
-#include "feed/failure.h"
+#include "platform/failure.h"
 #include "platform/loop_host.h"
 
 namespace feed {
@@ -34,7 +34,7 @@ class RetryRule {
       try {
         step();
         return;
-      } catch (const Failure&) {
+      } catch (const platform::Failure&) {
       }
       host_.Yield();
       host_.Sleep(kCycleSleepMs);

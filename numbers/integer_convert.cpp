@@ -2,23 +2,20 @@
 #include "numbers/integer_convert.h"
 
 #include <cmath>
-#include <string>
-
-#include "numbers/number_failure.h"
-#include "numbers/number_text.h"
+#include <limits>
 
 namespace numbers {
 namespace {
 
-double RoundedInRange(double value, double low, double high, std::string_view what,
-                      const char* type) {
-  if (std::isnan(value)) throw IntegerOverflow(std::string(what) + " is no number");
-  double rounded = RoundHalfToEven(value);
-  if (rounded < low || rounded > high) {
-    throw IntegerOverflow(std::string(what) + " (" + DoubleText(value, ".") + ") does not fit a " +
-                          type);
+template <class Integer>
+std::optional<Integer> RoundedInRange(double value) {
+  if (std::isnan(value)) return std::nullopt;
+  const double rounded = RoundHalfToEven(value);
+  if (rounded < static_cast<double>(std::numeric_limits<Integer>::min()) ||
+      rounded > static_cast<double>(std::numeric_limits<Integer>::max())) {
+    return std::nullopt;
   }
-  return rounded;
+  return static_cast<Integer>(rounded);
 }
 
 }  // namespace
@@ -32,14 +29,8 @@ double RoundHalfToEven(double value) {
   return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
 }
 
-std::int16_t ToInt16(double value, std::string_view what) {
-  return static_cast<std::int16_t>(
-      RoundedInRange(value, -32768.0, 32767.0, what, "16-bit whole number"));
-}
+std::optional<std::int16_t> ToInt16(double value) { return RoundedInRange<std::int16_t>(value); }
 
-std::int32_t ToInt32(double value, std::string_view what) {
-  return static_cast<std::int32_t>(
-      RoundedInRange(value, -2147483648.0, 2147483647.0, what, "32-bit whole number"));
-}
+std::optional<std::int32_t> ToInt32(double value) { return RoundedInRange<std::int32_t>(value); }
 
 }  // namespace numbers

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "numbers/number_failure.h"
-
 namespace numbers {
 namespace {
 
@@ -49,12 +47,7 @@ class Cursor {
   std::size_t pos_ = 0;
 };
 
-[[noreturn]] void TooLarge(std::string_view text) {
-  throw NumberTooLarge("the number \"" + std::string(text.substr(0, 40)) +
-                       "\" is too large to be read");
-}
-
-double ParseHex(Cursor& c, std::string_view text) {
+std::optional<double> ParseHex(Cursor& c) {
   // Whole 64-bit values convert with a single rounding; longer ones scale by exact powers of 16.
   std::uint64_t exact = 0;
   int exact_digits = 0;
@@ -67,8 +60,8 @@ double ParseHex(Cursor& c, std::string_view text) {
       scale *= 16;
     }
   }
-  double value = static_cast<double>(exact) * scale;
-  if (std::isinf(value)) TooLarge(text);
+  const double value = static_cast<double>(exact) * scale;
+  if (std::isinf(value)) return std::nullopt;
   return value;
 }
 
@@ -101,13 +94,13 @@ long DecimalMagnitude(const std::string& number) {
 
 }  // namespace
 
-double ParseLeadingNumber(std::string_view text) {
+std::optional<double> ParseLeadingNumber(std::string_view text) {
   Cursor c(text);
   if (c.Peek() == '&') {
     c.Advance();
     if (c.Peek() != 'H' && c.Peek() != 'h') return 0;
     c.Advance();
-    return ParseHex(c, text);
+    return ParseHex(c);
   }
 
   // Gather the number's characters without the skipped ones, then convert them exactly.
@@ -137,11 +130,11 @@ double ParseLeadingNumber(std::string_view text) {
   const char* first = number.data();
   const char* last = first + number.size();
   if (std::from_chars(first, last, value).ec == std::errc::result_out_of_range) {
-    // Out of range is either too small, which reads as zero, or too large, which is a failure.
+    // Out of range is either too small, which reads as zero, or too large.
     if (DecimalMagnitude(number) <= 0) return number[0] == '-' ? -0.0 : 0.0;
-    TooLarge(text);
+    return std::nullopt;
   }
-  if (std::isinf(value)) TooLarge(text);
+  if (std::isinf(value)) return std::nullopt;
   return value;
 }
 

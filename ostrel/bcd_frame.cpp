@@ -8,7 +8,7 @@ namespace ostrel {
 void BcdFrame::Build(const std::array<std::string, 4>& groups) {
   for (std::size_t i = 0; i < groups.size(); ++i) {
     // At most two characters, so the hexadecimal value is a small whole number.
-    codes[i] = static_cast<int>(numbers::ParseLeadingNumber("&H" + groups[i]));
+    codes[i] = static_cast<int>(numbers::ParseLeadingNumber("&H" + groups[i]).value_or(0));
   }
   codes[4] = 10;
   Rebuild();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ostrel/ostrel_form.h"
 
-#include "feed/failure.h"
 #include "numbers/integer_convert.h"
 #include "numbers/number_parse.h"
 #include "numbers/number_text.h"
@@ -11,13 +10,13 @@
 namespace ostrel {
 
 OstrelForm::OstrelForm(platform::Form& form, platform::LoopHost& host,
-                       platform::Automation& automation)
-    : StationWindow(station::kOstrelDialect, {kQuitButton, kGetDataButton}, form, host,
-                    automation) {}
+                       platform::Automation& automation, platform::ActionRunner& actions)
+    : StationWindow(station::kOstrelDialect, {kQuitButton, kGetDataButton}, form, host, automation,
+                    actions) {}
 
 void OstrelForm::OnButton(int control_id) {
   if (control_id == kReSendButton) ReSend();
-  if (control_id == kSetRigButton) SetRig();
+  if (control_id == kSetRigButton) SetRig(form_.GetText(kAzimuthEntry));
 }
 
 std::string OstrelForm::Text(double value) {
@@ -29,25 +28,13 @@ void OstrelForm::OnChange(const feed::Reading& reading, feed::RetryRule& rule) {
   const double freqflo = reading.freqflo;
   rule.Run([&] {
     // Turned into text, read back and turned into text again: a reading's plain digits. Fifteen
-    // digits of the very largest doubles round past the largest one; such a value stays as it is
-    // rather than fail this step for ever.
-    std::string once = Text(freqflo);
-    double again = freqflo;
-    try {
-      again = numbers::ParseLeadingNumber(once);
-    } catch (const numbers::NumberTooLarge&) {
-    }
+    // digits of the very largest doubles round past the largest one; such a value stays as it is.
+    const double again = numbers::ParseLeadingNumber(Text(freqflo)).value_or(freqflo);
     form_.SetText(kReadingBox, Text(again));
   });
   // A value beyond 32 bits (only with an exponent in the file) has no seven-digit form: "Out"
-  // stays empty rather than the step failing for ever.
-  rule.Run([&] {
-    try {
-      freqlon = numbers::ToInt32(freqflo, "the reading");
-    } catch (const numbers::IntegerOverflow&) {
-      freqlon.reset();
-    }
-  });
+  // stays empty.
+  rule.Run([&] { freqlon = numbers::ToInt32(freqflo); });
   std::optional<SevenDigitForm> seven;
   rule.Run([&] {
     if (!freqlon) return;
@@ -60,28 +47,26 @@ void OstrelForm::OnChange(const feed::Reading& reading, feed::RetryRule& rule) {
   });
 }
 
-std::function<void()> OstrelForm::ClickAction(int control_id) {
-  if (control_id != kSetRigButton) return StationWindow::ClickAction(control_id);
+platform::Click OstrelForm::TakeClick(int control_id) {
+  if (control_id != kSetRigButton) return StationWindow::TakeClick(control_id);
   // The azimuth the box holds at the click is the one sent, however long the logger keeps the
-  // click waiting and whatever the operator types meanwhile.
-  return [this, typed = form_.GetText(kAzimuthEntry)] { SetRig(typed); };
+  // click waiting and whatever the operator types meanwhile; two clicks with different azimuths
+  // are two clicks, each sent.
+  std::string typed = form_.GetText(kAzimuthEntry);
+  return {[this, typed] { SetRig(typed); }, typed};
 }
-
-void OstrelForm::SetRig() { SetRig(form_.GetText(kAzimuthEntry)); }
 
 void OstrelForm::SetRig(const std::string& typed) {
   link_.BindLogger();
   link_.ReadLogFrequency();
   link_.ReadBand();
-  double azimuth = 0;
-  try {
-    azimuth = numbers::ParseLeadingNumber(typed);
-  } catch (const numbers::NumberTooLarge&) {
+  const std::optional<double> azimuth = numbers::ParseLeadingNumber(typed);
+  if (!azimuth) {
     form_.ShowMessage("The azimuth \"" + typed.substr(0, 40) +
                       "\" is too large to be a bearing. Nothing was sent to the logger.");
     return;
   }
-  link_.PushAzimuth(azimuth);
+  link_.PushAzimuth(*azimuth);
   link_.RefreshFromLogger();
   ShowLoggerValues();
 }

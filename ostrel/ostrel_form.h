@@ -3,7 +3,6 @@
 // Ostrel's window: shows each reading and its seven-digit form, shows the logger's bearing, band
 // and frequency, and sends a typed azimuth to the logger.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,12 +13,14 @@ namespace ostrel {
 
 class OstrelForm : public station::StationWindow {
  public:
-  OstrelForm(platform::Form& form, platform::LoopHost& host, platform::Automation& automation);
+  OstrelForm(platform::Form& form, platform::LoopHost& host, platform::Automation& automation,
+             platform::ActionRunner& actions);
 
   void OnChange(const feed::Reading& reading, feed::RetryRule& rule) override;
+  // Set Rig reads the azimuth at the click; every other button as the station window has it.
+  platform::Click TakeClick(int control_id) override;
 
-  // Sends the azimuth the entry box holds now, or the one it held at the click.
-  void SetRig();
+  // Sends the azimuth typed, as the entry box held it at the click.
   void SetRig(const std::string& typed);
   void ReSend();
 
@@ -31,7 +32,6 @@ class OstrelForm : public station::StationWindow {
 
  private:
   void OnButton(int control_id) override;
-  std::function<void()> ClickAction(int control_id) override;
   void ShowLoggerValues() override;
   std::string Text(double value);
 };

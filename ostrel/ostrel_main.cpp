@@ -11,7 +11,8 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   return platform::win::RunWindowsProgram(
       instance, ostrel::OstrelLayout(), "Ostrel",
-      [](platform::Form& form, platform::LoopHost& host, platform::Automation& automation) {
-        return std::make_unique<ostrel::OstrelForm>(form, host, automation);
+      [](platform::Form& form, platform::LoopHost& host, platform::Automation& automation,
+         platform::ActionRunner& actions) {
+        return std::make_unique<ostrel::OstrelForm>(form, host, automation, actions);
       });
 }

@@ -21,6 +21,14 @@ class Form {
   virtual std::string DecimalSeparator() = 0;
 };
 
+// A click as it arrives: what it will do, and what it read of the window at the click (Ostrel's
+// typed azimuth), by which two clicks of one button held in the same wait are told apart.
+struct Click {
+  std::function<void()> action;
+  std::string input;
+  explicit operator bool() const { return static_cast<bool>(action); }
+};
+
 // The program's handlers, called by the window for its buttons.
 class FormEvents {
  public:
@@ -29,8 +37,8 @@ class FormEvents {
   // A click as it arrives, made into what it will do. A click may wait its turn behind a handler
   // that waits for the logger; what it needs of the window is read here, at the click, so that
   // what the operator types meanwhile does not change it. By default the click runs OnClick.
-  virtual std::function<void()> TakeClick(int control_id) {
-    return [this, control_id] { OnClick(control_id); };
+  virtual Click TakeClick(int control_id) {
+    return {[this, control_id] { OnClick(control_id); }, ""};
   }
   // The window's frame was asked to close (close box, Alt+F4).
   virtual void OnCloseRequest() = 0;
@@ -40,11 +48,13 @@ class FormEvents {
   virtual bool EndsProgram(int /*control_id*/) const { return false; }
 };
 
-// A program as its entry point runs it: its handlers, its start-up steps (showing the window among
-// them), then its loop for the rest of the process.
+// A program as platform::StartProgram starts it: its window, its start-up calls to the logger
+// (made again from the first on the operator's Retry), then its loop for the rest of the process.
 class WindowProgram : public FormEvents {
  public:
-  virtual void StartUp() = 0;
+  // The start-up steps before the first call to the logger; made once.
+  virtual void OpenWindow() = 0;
+  virtual void StartUpCalls() = 0;
   [[noreturn]] virtual void RunLoop() = 0;
 };
 

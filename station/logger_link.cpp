@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "feed/failure.h"
 #include "numbers/integer_convert.h"
+#include "numbers/number_text.h"
+#include "platform/failure.h"
 
 namespace station {
 
@@ -23,24 +24,26 @@ void LoggerLink::BindLogger() {
   }
   platform::CallResult result = objects_.document->Call(name, args);
   if (!result.object) {
-    throw feed::Failure(std::string("The logger's ") + name + " answered " + result.description +
-                        " instead of its entry object.");
+    throw platform::Failure(std::string("The logger's ") + name + " answered " +
+                            result.description + " instead of its entry object.");
   }
   objects_.entry = std::move(result.object);
 }
 
 platform::CallResult LoggerLink::CallEntry(const char* name, std::vector<Arg>& args) {
-  if (!objects_.entry) throw feed::Failure("The logger is not bound.");
+  if (!objects_.entry) throw platform::Failure("The logger is not bound.");
   return objects_.entry->Call(name, args);
 }
 
 std::int16_t LoggerLink::ReadInt16(const char* name) {
   std::vector<Arg> none;
   platform::CallResult result = CallEntry(name, none);
-  std::string what = std::string("The logger's answer to ") + name;
-  if (!result.number)
-    throw numbers::IntegerOverflow(what + " (" + result.description + ") is no number.");
-  return numbers::ToInt16(*result.number, what);
+  const std::string what = std::string("The logger's answer to ") + name;
+  if (!result.number) throw platform::Failure(what + " (" + result.description + ") is no number.");
+  // A band or bearing out of range is the logger's fault, and fails the call like a refusal.
+  if (const std::optional<std::int16_t> value = numbers::ToInt16(*result.number)) return *value;
+  throw platform::Failure(what + " (" + numbers::DoubleText(*result.number, ".") +
+                          ") does not fit a 16-bit whole number.");
 }
 
 void LoggerLink::ReadLogFrequency() {

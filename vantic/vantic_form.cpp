@@ -8,9 +8,9 @@
 namespace vantic {
 
 VanticForm::VanticForm(platform::Form& form, platform::LoopHost& host,
-                       platform::Automation& automation)
-    : StationWindow(station::kVanticDialect, {kQuitButton, kGetDataButton}, form, host,
-                    automation) {}
+                       platform::Automation& automation, platform::ActionRunner& actions)
+    : StationWindow(station::kVanticDialect, {kQuitButton, kGetDataButton}, form, host, automation,
+                    actions) {}
 
 void VanticForm::OnButton(int control_id) {
   if (control_id == kSetRigButton) SetRig();

@@ -8,7 +8,8 @@ namespace vantic {
 
 class VanticForm : public station::StationWindow {
  public:
-  VanticForm(platform::Form& form, platform::LoopHost& host, platform::Automation& automation);
+  VanticForm(platform::Form& form, platform::LoopHost& host, platform::Automation& automation,
+             platform::ActionRunner& actions);
 
   void OnChange(const feed::Reading& reading, feed::RetryRule& rule) override;
 

@@ -21,7 +21,7 @@
 #include <exception>
 #include <string>
 
-#include "feed/failure.h"
+#include "platform/failure.h"
 #include "numbers/number_parse.h"
 #include "numbers/number_text.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "feed/failure.h"
+#include "platform/failure.h"
 #include "numbers/number_parse.h"
 
 namespace {

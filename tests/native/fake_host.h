@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "feed/failure.h"
+#include "platform/failure.h"
 #include "feed/poll_loop.h"
 #include "feed/retry_rule.h"
 #include "platform/loop_host.h"
@@ -165,7 +165,7 @@ class FakeHost : public platform::LoopHost {
 
   [[noreturn]] void Fail(const std::string& op, const std::string& why) {
     journal_.push_back(op + "!");
-    throw feed::Failure(op + ": " + why);
+    throw platform::Failure(op + ": " + why);
   }
 
   // No test script needs anywhere near this many calls; a loop stuck retrying for ever does.
@@ -234,7 +234,7 @@ class RecordingHandler : public feed::ChangeHandler {
         if (failures > 0) {
           --failures;
           host_.Note("handler " + step + "!");
-          throw feed::Failure("handler step " + step + " fails");
+          throw platform::Failure("handler step " + step + " fails");
         }
         host_.Note("handler " + step);
       });

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "feed/failure.h"
+#include "platform/failure.h"
 #include "platform/automation.h"
 
 namespace station_test {
@@ -123,7 +123,7 @@ class FakeLogger : public platform::Automation {
   platform::ObjectRef GetActiveObject(const std::string& prog_id) override {
     calls.push_back({"platform", prog_id, {}});
     if (on_call) on_call(calls.back());
-    if (!running) throw feed::Failure("no running object is registered as " + prog_id);
+    if (!running) throw platform::Failure("no running object is registered as " + prog_id);
     auto document = std::make_shared<FakeObject>(
         *this, "document#" + std::to_string(documents.size() + 1), true);
     documents.push_back(document);
@@ -161,9 +161,9 @@ inline platform::CallResult FakeObject::Call(const std::string& name, std::vecto
 
   auto& methods = is_document_ ? logger_.document_methods : logger_.entry_methods;
   auto it = methods.find(Lower(name));
-  if (it == methods.end()) throw feed::Failure(label_ + " does not know " + name);
+  if (it == methods.end()) throw platform::Failure(label_ + " does not know " + name);
   const Method& m = it->second;
-  if (m.fails) throw feed::Failure("the logger failed " + name);
+  if (m.fails) throw platform::Failure("the logger failed " + name);
   if (m.write) m.write(args);
 
   platform::CallResult result;

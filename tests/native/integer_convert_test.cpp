@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "feed/failure.h"
+#include "platform/failure.h"
 #include "numbers/integer_convert.h"
 
 namespace {
@@ -48,16 +48,16 @@ struct ConvertCase {
   std::optional<long> expected;  // nullopt: does not fit
 };
 
-// Each value converts to its expected number, or fails with IntegerOverflow where none is given.
+// Each value converts to its expected number, or to none where none is given.
 template <typename Convert>
 void ExpectConversions(const std::vector<ConvertCase>& cases, Convert convert) {
   for (const ConvertCase& c : cases) {
+    const auto value = convert(c.value);
     if (c.expected) {
-      decltype(convert(0.0)) value = 0;
-      EXPECT_NO_THROW(value = convert(c.value)) << c.value;
-      EXPECT_EQ(value, *c.expected) << c.value;
+      ASSERT_TRUE(value.has_value()) << c.value;
+      EXPECT_EQ(*value, *c.expected) << c.value;
     } else {
-      EXPECT_THROW(convert(c.value), numbers::IntegerOverflow) << c.value;
+      EXPECT_FALSE(value.has_value()) << c.value << " converted to " << *value;
     }
   }
 }
@@ -81,7 +81,7 @@ TEST(Rounding, ConvertsTo16BitOrFailsOutsideItsRange) {
       {kInf, std::nullopt},
       {-kInf, std::nullopt},
   };
-  ExpectConversions(cases, [](double value) { return numbers::ToInt16(value, "the band"); });
+  ExpectConversions(cases, [](double value) { return numbers::ToInt16(value); });
 }
 
 TEST(Rounding, ConvertsTo32BitOrFailsOutsideItsRange) {
@@ -95,19 +95,7 @@ TEST(Rounding, ConvertsTo32BitOrFailsOutsideItsRange) {
       {3e9, std::nullopt},
       {kNaN, std::nullopt},
   };
-  ExpectConversions(cases, [](double value) { return numbers::ToInt32(value, "the value"); });
-}
-
-TEST(Rounding, AFailureNamesWhatDidNotFit) {
-  for (double value : {40000.0, kNaN}) {
-    try {
-      numbers::ToInt16(value, "The logger's answer to getband");
-      ADD_FAILURE() << value << " converted";
-    } catch (const numbers::IntegerOverflow& e) {
-      EXPECT_NE(std::string(e.what()).find("The logger's answer to getband"), std::string::npos)
-          << e.what();
-    }
-  }
+  ExpectConversions(cases, [](double value) { return numbers::ToInt32(value); });
 }
 
 }  // namespace

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "fake_logger.h"
-#include "feed/failure.h"
-#include "numbers/number_failure.h"
+#include "platform/failure.h"
 #include "station/logger_link.h"
 
 namespace {
@@ -248,7 +247,14 @@ TEST(LoggerLink, BandAndBearingAnswersRoundHalfToEvenInto16Bits) {
       EXPECT_NO_THROW(read());
       EXPECT_EQ(target, *c.expected);
     } else {
-      EXPECT_THROW(read(), numbers::IntegerOverflow);
+      try {
+        read();
+        ADD_FAILURE() << "read without a failure";
+      } catch (const platform::Failure& e) {
+        EXPECT_NE(std::string(e.what()).find(std::string("The logger's answer to ") + method),
+                  std::string::npos)
+            << e.what();
+      }
       EXPECT_EQ(target, 99);
     }
   }
@@ -259,7 +265,7 @@ TEST(LoggerLink, AGetEntryAnswerThatIsNoObjectIsAFailure) {
   w.logger.Document("GetEntry").answers_object = false;
   w.logger.Document("GetEntry").number = 0;
   w.logger.Document("GetEntry").description = "Integer 0";
-  EXPECT_THROW(w.link.BindLogger(), feed::Failure);
+  EXPECT_THROW(w.link.BindLogger(), platform::Failure);
   EXPECT_EQ(w.logger.Shapes(), (Calls{kFind, kVanticEntry}));
 }
 
@@ -269,7 +275,7 @@ TEST(LoggerLink, NoRunningLoggerFailsTheBindingBeforeAnyCall) {
   try {
     w.link.BindLogger();
     ADD_FAILURE() << "bound without a running logger";
-  } catch (const feed::Failure& e) {
+  } catch (const platform::Failure& e) {
     EXPECT_EQ(std::string(e.what()), "no running object is registered as writelog.document");
   }
   EXPECT_EQ(w.logger.Shapes(), (Calls{kFind}));
@@ -277,8 +283,8 @@ TEST(LoggerLink, NoRunningLoggerFailsTheBindingBeforeAnyCall) {
 
 TEST(LoggerLink, CallsBeforeAnyBindingFail) {
   Window w(kVantic);
-  EXPECT_THROW(w.link.ReadBand(), feed::Failure);
-  EXPECT_THROW(w.link.RefreshFromLogger(), feed::Failure);
+  EXPECT_THROW(w.link.ReadBand(), platform::Failure);
+  EXPECT_THROW(w.link.RefreshFromLogger(), platform::Failure);
   EXPECT_TRUE(w.logger.calls.empty());
 }
 
@@ -306,7 +312,7 @@ TEST(LoggerLink, AFailureInTheRefreshAbandonsTheRestOfIt) {
     } else {
       w.logger.Entry(c.failing).fails = true;
     }
-    EXPECT_THROW(w.link.RefreshFromLogger(), feed::Failure);
+    EXPECT_THROW(w.link.RefreshFromLogger(), platform::Failure);
     const Calls all = w.logger.Shapes();
     const Calls after(all.begin() + 2, all.end());
     EXPECT_EQ(after, c.expected);

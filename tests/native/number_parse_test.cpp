@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "feed/failure.h"
+#include "platform/failure.h"
 #include "numbers/number_parse.h"
 
 namespace {
@@ -113,12 +113,12 @@ TEST(LeadingNumber, ReadsTheNumberAtTheFrontOfTheText) {
       {"&H1 and 255 zeros", "&H1" + Repeat('0', 255), std::ldexp(1.0, 1020)},
   };
   for (const ParseCase& c : cases) {
+    const std::optional<double> value = numbers::ParseLeadingNumber(c.text);
     if (c.expected) {
-      double value = 0;
-      EXPECT_NO_THROW(value = numbers::ParseLeadingNumber(c.text)) << c.label;
-      EXPECT_EQ(value, *c.expected) << c.label;
+      ASSERT_TRUE(value.has_value()) << c.label << " read as too large";
+      EXPECT_EQ(*value, *c.expected) << c.label;
     } else {
-      EXPECT_THROW(numbers::ParseLeadingNumber(c.text), numbers::NumberTooLarge) << c.label;
+      EXPECT_FALSE(value.has_value()) << c.label << " read as " << *value;
     }
   }
 }

@@ -13,7 +13,7 @@
 #include "fake_form.h"
 #include "fake_host.h"
 #include "fake_logger.h"
-#include "feed/failure.h"
+#include "platform/failure.h"
 #include "ostrel/ostrel_form.h"
 #include "ostrel/ostrel_layout.h"
 
@@ -53,7 +53,7 @@ class JournaledForm : public FakeForm {
     if (refusals_[control_id] > 0) {
       --refusals_[control_id];
       host_.Note(entry + "!");
-      throw feed::Failure("the box refused " + entry);
+      throw platform::Failure("the box refused " + entry);
     }
     host_.Note(entry);
     FakeForm::SetText(control_id, text);
@@ -85,12 +85,18 @@ struct Station {
     logger.Answer("getantennaazimuth", 135);
   }
 
-  // Start-up and the poll loop, until the script of readings runs out.
+  // Start-up and the poll loop as the program starts them, until the script of readings runs
+  // out.
+  void Start() { platform::StartProgram(ostrel, actions, host); }
   void Run() {
     try {
-      ostrel.Load();
+      Start();
     } catch (const StopLoop&) {
     }
+  }
+  // A click as the window takes it, run as its own action.
+  void Click(int button) {
+    actions.Run(platform::ActionKind::Click, "", ostrel.TakeClick(button).action);
   }
 
   // Start-up alone (no readings, so the first open ends the run), then a clean journal.
@@ -116,7 +122,8 @@ struct Station {
   EndingHost host;
   JournaledForm form;
   FakeLogger logger;
-  ostrel::OstrelForm ostrel{form, host, logger};
+  platform::ActionRunner actions;
+  ostrel::OstrelForm ostrel{form, host, logger, actions};
   std::size_t mark = 0;
 };
 
@@ -162,7 +169,7 @@ TEST(OstrelForm, StartUpShowsTheWindowFirstThenReadsTheLoggerThenPolls) {
 TEST(OstrelForm, LoggerAbsentAtStartFailsAfterTheWindowIsShownAndNoCycleRuns) {
   Station s({std::string("1402550")});
   s.logger.running = false;
-  EXPECT_THROW(s.ostrel.Load(), feed::Failure);
+  EXPECT_THROW(s.Start(), platform::Failure);
   EXPECT_EQ(s.host.journal(), (Journal{"Show", kFind}));
   EXPECT_EQ(s.Shows(ostrel::kBearingBox), "");
   EXPECT_EQ(s.Shows(ostrel::kReceiveBox), "");
@@ -328,7 +335,7 @@ TEST(OstrelForm, SetRigSendsTheAzimuthTheBoxHeldAtTheClick) {
   Station s;
   s.StartQuietly();
   s.form.texts[ostrel::kAzimuthEntry] = "123";
-  const std::function<void()> click = s.ostrel.TakeClick(ostrel::kSetRigButton);
+  const std::function<void()> click = s.ostrel.TakeClick(ostrel::kSetRigButton).action;
   s.form.texts[ostrel::kAzimuthEntry] = "200";
   click();
   EXPECT_EQ(s.Azimuths(), (std::vector<double>{123}));
@@ -349,7 +356,7 @@ TEST(OstrelForm, SetRigSendsTheNumberAtTheFrontOfTheEntryUnchecked) {
     Station s;
     s.StartQuietly();
     s.form.texts[ostrel::kAzimuthEntry] = c.typed;
-    s.ostrel.SetRig();
+    s.Click(ostrel::kSetRigButton);
     EXPECT_EQ(s.Azimuths(), (std::vector<double>{c.sent})) << "typed " << Visible(c.typed);
     const RecordedCall& push = s.logger.calls.at(s.logger.calls.size() - 4);
     EXPECT_EQ(push.args.at(0).passing, platform::Passing::ByValue);
@@ -407,7 +414,7 @@ TEST(OstrelForm, FailingLoggerCallLeavesAClickedHandlerAndTheDisplaysAsTheyWere)
     } else {
       s.logger.Entry(c.method).fails = true;
     }
-    EXPECT_THROW(s.ostrel.OnClick(c.button), feed::Failure) << c.what;
+    EXPECT_THROW(s.ostrel.OnClick(c.button), platform::Failure) << c.what;
     EXPECT_EQ(s.logger.calls.size(), c.calls) << c.what;
     EXPECT_EQ(s.Shows(ostrel::kBearingBox), "135") << c.what;
   }
@@ -417,7 +424,7 @@ TEST(OstrelForm, BearingBeyondSixteenBitsFailsTheClick) {
   Station s;
   s.StartQuietly();
   s.logger.Answer("getantennaazimuth", 40000);
-  EXPECT_THROW(s.ostrel.OnClick(ostrel::kGetDataButton), feed::Failure);
+  EXPECT_THROW(s.ostrel.OnClick(ostrel::kGetDataButton), platform::Failure);
   EXPECT_EQ(s.Shows(ostrel::kBearingBox), "135");
 }
 
@@ -426,7 +433,7 @@ TEST(OstrelForm, LoggerClosedWhileRunningReadingsStillShowAndARestartIsFound) {
   s.host.OnYield([&] { s.logger.running = false; });
   s.Run();
   EXPECT_EQ(s.Shows(ostrel::kSevenDigitBox), "0180000");
-  EXPECT_THROW(s.ostrel.OnClick(ostrel::kGetDataButton), feed::Failure);
+  EXPECT_THROW(s.ostrel.OnClick(ostrel::kGetDataButton), platform::Failure);
   s.logger.running = true;
   s.logger.Answer("getband", 3);
   s.ostrel.OnClick(ostrel::kGetDataButton);

@@ -27,10 +27,12 @@ struct Station {
     };
   }
 
-  // Start-up and the poll loop, until the script of readings runs out.
+  // Start-up and the poll loop as the program starts them, until the script of readings runs
+  // out.
+  void Start() { platform::StartProgram(vantic, actions, host); }
   void Run() {
     try {
-      vantic.Load();
+      Start();
     } catch (const StopLoop&) {
     }
   }
@@ -47,7 +49,8 @@ struct Station {
   FakeLogger logger;
   FakeForm form;
   EndingHost host;
-  vantic::VanticForm vantic{form, host, logger};
+  platform::ActionRunner actions;
+  vantic::VanticForm vantic{form, host, logger, actions};
 };
 
 struct PlanRow {
@@ -194,7 +197,7 @@ TEST(VanticForm, ClickedSetRigThatFailsPassesTheFailureOutWithoutAWaitOrARetry) 
     const std::vector<std::string> loop_before = s.host.journal();
     const std::size_t pushes_before = s.Pushes().size();
     step.break_it(s.logger);
-    EXPECT_THROW(s.vantic.OnClick(vantic::kSetRigButton), feed::Failure);
+    EXPECT_THROW(s.vantic.OnClick(vantic::kSetRigButton), platform::Failure);
     EXPECT_EQ(s.host.journal(), loop_before) << "the click waited or tried again";
     EXPECT_EQ(s.Pushes().size(), pushes_before + step.pushes_tried);
     EXPECT_EQ(s.form.Text(vantic::kPushedBox), "2304100") << "the shown push changed";
@@ -204,7 +207,7 @@ TEST(VanticForm, ClickedSetRigThatFailsPassesTheFailureOutWithoutAWaitOrARetry) 
 TEST(VanticForm, LoggerAbsentAtStartFailsAfterTheWindowIsShownAndNoCycleRuns) {
   Station s({std::string("2810000")});
   s.logger.running = false;
-  EXPECT_THROW(s.vantic.Load(), feed::Failure);
+  EXPECT_THROW(s.Start(), platform::Failure);
   EXPECT_TRUE(s.form.shown);
   EXPECT_TRUE(s.host.journal().empty());
   EXPECT_EQ(s.form.Text(vantic::kBandBox), "");

@@ -17,9 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "feed/failure.h"
+#include "platform/failure.h"
 #include "platform/win/automation/busy_retry.h"
-#include "platform/win/automation/busy_window.h"
 #include "platform/win/automation/dispatch_object.h"
 #include "platform/win/automation/win_automation.h"
 #include "platform/win/window/win_form.h"
@@ -41,9 +40,10 @@ class Standin : public testing::Test {
     CoInitialize(nullptr);
     // The build makes the stand-in before these tests; one that is missing fails them.
     standin_ = std::make_unique<drive::StandinClient>(drive::Widen(STANDIN_EXE));
-    retry_ = std::make_unique<platform::win::BusyRetry>(
-        platform::win::BusySchedule{}, platform::win::SteadyNow, platform::win::PumpingWait);
-    retry_->Begin(platform::win::BusyAction::StartUp);
+    retry_ = std::make_unique<platform::win::BusyRetry>(platform::win::BusySchedule{},
+                                                        platform::win::SteadyNow, PumpingWait,
+                                                        nullptr, TestActions());
+    TestActions().Begin(platform::ActionKind::StartUp);
     document_ = platform::win::WinAutomation("Vantic", retry_.get())
                     .GetActiveObject(station::kLoggerProgId);
   }
@@ -76,7 +76,7 @@ class Standin : public testing::Test {
     try {
       std::vector<Arg> none;
       object->Call(name, none);
-    } catch (const feed::Failure& failure) {
+    } catch (const platform::Failure& failure) {
       return failure.what();
     }
     return "(no failure)";
@@ -211,7 +211,7 @@ platform::win::BusyRetry Impatient() {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now().time_since_epoch());
       },
-      platform::win::PumpingWait);
+      PumpingWait, nullptr, TestActions());
 }
 
 // Past the bound a call across the process boundary says that the logger is busy (with no one to
@@ -307,7 +307,7 @@ TEST(Binding, WithoutALoggerTheOperatorIsToldWhatToDoFirst) {
     std::string message = "(no failure)";
     try {
       platform::win::WinAutomation(c.program).GetActiveObject("station.test-logger");
-    } catch (const feed::Failure& failure) {
+    } catch (const platform::Failure& failure) {
       message = failure.what();
     }
     if (cookie != 0) RevokeActiveObject(cookie, nullptr);
@@ -359,7 +359,7 @@ TEST(Binding, ABusyLoggerAtTheLookupIsWaitedOut) {
     try {
       platform::win::BusyRetry retry = Impatient();
       platform::win::WinAutomation("Ostrel", &retry).GetActiveObject("station.test-logger");
-    } catch (const feed::Failure& failure) {
+    } catch (const platform::Failure& failure) {
       message = failure.what();
     }
     RevokeActiveObject(cookie, nullptr);

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "feed/failure.h"
+#include "platform/failure.h"
 #include "platform/win/automation/busy_retry.h"
-#include "platform/win/automation/busy_window.h"
+#include "platform/win/loop/busy_wait.h"
 #include "platform/win/automation/dispatch_object.h"
 #include "platform/win/window/win_form.h"
 #include "platform/win/loop/win_loop_host.h"
@@ -22,9 +22,10 @@
 
 namespace {
 
+using platform::ActionCancelled;
+using platform::ActionKind;
+using platform::ActionRestart;
 using platform::Arg;
-using platform::win::BusyAction;
-using platform::win::BusyCancelled;
 using platform::win::BusyRetry;
 using platform::win::BusySchedule;
 using platform::win::DispatchObject;
@@ -51,9 +52,11 @@ struct FakeTime {
           const std::size_t turn = asked_at.size();
           asked_at.push_back(now.count());
           return turn < answers.size() && answers[turn];
-        });
+        },
+        actions);
     return *retry;
   }
+  platform::ActionRunner actions;
   std::unique_ptr<BusyRetry> retry;
 };
 
@@ -121,7 +124,7 @@ TEST(BusyRetry, TheBoundCountsTheCallsTimeToo) {
 TEST(BusyRetry, OnePatiencePerActionThenTheOperatorIsAsked) {
   struct Case {
     const char* name;
-    BusyAction action;
+    ActionKind action;
     std::vector<bool> answers;
     int calls_taken;    // of the five the action makes
     std::string ended;  // "", "cancelled", "restart" or "failure"
@@ -132,17 +135,17 @@ TEST(BusyRetry, OnePatiencePerActionThenTheOperatorIsAsked) {
   const Case cases[] = {
       // Calls 1 and 2 taken at 8.5 and 12 s after six waits each; the third still refused after
       // six more, as the patience ends.
-      {"a click, Cancel", BusyAction::Click, {}, 2, "cancelled", {15000}, 18},
-      {"a click, Retry", BusyAction::Click, {true}, 2, "restart", {15000}, 18},
-      {"the start-up, Cancel", BusyAction::StartUp, {}, 2, "cancelled", {15000}, 18},
-      {"the loop's push never waits", BusyAction::Push, {}, 0, "failure", {}, 0},
+      {"a click, Cancel", ActionKind::Click, {}, 2, "cancelled", {15000}, 18},
+      {"a click, Retry", ActionKind::Click, {true}, 2, "restart", {15000}, 18},
+      {"the start-up, Cancel", ActionKind::StartUp, {}, 2, "cancelled", {15000}, 18},
+      {"the loop's push never waits", ActionKind::Push, {}, 0, "failure", {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeTime time;
     time.answers = c.answers;
     BusyRetry& retry = time.Retry();
-    const BusyRetry::ActionScope scope(retry, c.action, "Get Data");
+    time.actions.Begin(c.action, "Get Data");
     int taken = 0;
     std::string ended;
     try {
@@ -154,11 +157,11 @@ TEST(BusyRetry, OnePatiencePerActionThenTheOperatorIsAsked) {
         EXPECT_EQ(hr, S_OK);
         ++taken;
       }
-    } catch (const BusyCancelled&) {
+    } catch (const ActionCancelled&) {
       ended = "cancelled";
-    } catch (const platform::win::BusyRestart&) {
+    } catch (const ActionRestart&) {
       ended = "restart";
-    } catch (const feed::Failure&) {
+    } catch (const platform::Failure&) {
       ended = "failure";
     }
     EXPECT_EQ(taken, c.calls_taken);
@@ -174,15 +177,15 @@ TEST(BusyRetry, TheQuestionSaysHowLongTheActionWasRefusedInAll) {
   FakeTime time;
   time.answers = {true, true, false};
   BusyRetry& retry = time.Retry();
-  const BusyRetry::ActionScope scope(retry, BusyAction::Click, "Set Rig");
+  time.actions.Begin(ActionKind::Click, "Set Rig");
   std::vector<std::string> asked;
   for (;;) {
     try {
       retry.RunOrReport([] { return RPC_E_CALL_REJECTED; }, "Ostrel");
-    } catch (const platform::win::BusyRestart&) {
+    } catch (const ActionRestart&) {
       asked.push_back(time.asked);
       continue;
-    } catch (const BusyCancelled&) {
+    } catch (const ActionCancelled&) {
       asked.push_back(time.asked);
     }
     break;
@@ -200,12 +203,11 @@ TEST(BusyRetry, TheQuestionSaysHowLongTheActionWasRefusedInAll) {
 TEST(BusyRetry, AnActionInsideAnotherGivesItsPatienceBack) {
   FakeTime time;
   BusyRetry& retry = time.Retry();
-  retry.Begin(BusyAction::StartUp);
+  time.actions.Begin(ActionKind::StartUp);
   int refusals = 0;
   auto refused_twice = [&] { return ++refusals % 3 != 0 ? RPC_E_CALL_REJECTED : S_OK; };
   EXPECT_EQ(retry.Run(refused_twice), S_OK);  // the start-up's patience now runs from 5 s
-  {
-    const BusyRetry::ActionScope click(retry, BusyAction::Click, "Get Data");
+  EXPECT_TRUE(time.actions.Run(ActionKind::Click, "Get Data", [&] {
     time.now += milliseconds(9000);
     // Refused for 2 s, past the end of the start-up's patience.
     const milliseconds start = time.now;
@@ -214,8 +216,8 @@ TEST(BusyRetry, AnActionInsideAnotherGivesItsPatienceBack) {
     }),
               S_OK)
         << "the click's own patience began at its refusal";
-  }
-  EXPECT_THROW(retry.RunOrReport([] { return RPC_E_CALL_REJECTED; }, "Vantic"), BusyCancelled)
+  }));
+  EXPECT_THROW(retry.RunOrReport([] { return RPC_E_CALL_REJECTED; }, "Vantic"), ActionCancelled)
       << "back in the start-up, its patience had run out";
   EXPECT_NE(time.asked.find("Cancel ends Vantic."), std::string::npos) << time.asked;
 }
@@ -261,9 +263,9 @@ std::string FailureOf(DispatchObject& object, double& frequency) {
   try {
     std::vector<Arg> args{Arg::DoubleRef(frequency)};
     object.Call("getband", args);
-  } catch (const feed::Failure& failure) {
+  } catch (const platform::Failure& failure) {
     return failure.what();
-  } catch (const BusyCancelled&) {
+  } catch (const ActionCancelled&) {
     return "(cancelled)";
   }
   return "(no failure)";
@@ -340,17 +342,17 @@ TEST(BusyLogger, PastThePatienceTheOperatorIsToldTheLoggerIsBusy) {
   for (const Case& c : cases) {
     EXPECT_NE(c.reason.find("0x800"), std::string::npos) << "the code is given: " << c.reason;
     EXPECT_GT(c.reason.find("0x800"), 1u) << "and words before it: " << c.reason;
-    for (BusyAction action : {BusyAction::Click, BusyAction::Push}) {
-      SCOPED_TRACE(std::string(c.name) + (action == BusyAction::Click ? ", click" : ", push"));
+    for (ActionKind action : {ActionKind::Click, ActionKind::Push}) {
+      SCOPED_TRACE(std::string(c.name) + (action == ActionKind::Click ? ", click" : ", push"));
       FakeTime time;
       BusyDispatch logger;
       logger.code = c.code;
       (c.in_lookup ? logger.busy_names : logger.busy_invokes) = 1000;
       auto patience = ShortPatience(time);
-      const BusyRetry::ActionScope scope(*patience->retry, action, "Get Data");
+      time.actions.Begin(action, "Get Data");
       DispatchObject object(Microsoft::WRL::ComPtr<IDispatch>(&logger), patience);
       double frequency = 14000;
-      if (action == BusyAction::Click) {
+      if (action == ActionKind::Click) {
         EXPECT_EQ(FailureOf(object, frequency), "(cancelled)");
         EXPECT_EQ(time.asked, question + c.reason);
         EXPECT_EQ(time.waits, (std::vector<long long>{100, 200}))
@@ -381,7 +383,7 @@ TEST(BusyLogger, AnObjectFromACallIsAsPatient) {
   } document;
   document.entry = &entry;
   auto patience = ShortPatience(time);
-  patience->retry->Begin(BusyAction::StartUp);
+  time.actions.Begin(ActionKind::StartUp);
   DispatchObject object(Microsoft::WRL::ComPtr<IDispatch>(&document), patience);
   std::vector<Arg> none;
   platform::ObjectRef got = object.Call("GetEntry", none).object;
@@ -389,7 +391,7 @@ TEST(BusyLogger, AnObjectFromACallIsAsPatient) {
   std::string message = "(no failure)";
   try {
     got->Call("getband", none);
-  } catch (const BusyCancelled&) {
+  } catch (const ActionCancelled&) {
     message = "(cancelled)";
   }
   EXPECT_EQ(message, "(cancelled)") << "the entry's call waited its patience and asked";
@@ -408,7 +410,7 @@ TEST(BusyLogger, TheWaitPaintsAndAClickWaitsItsTurn) {
   events.on_click[kGo] = [&] {
     InvalidateRect(window, nullptr, TRUE);
     PostClick(window, kStop);
-    platform::win::PumpingWait(milliseconds(300));
+    PumpingWait(milliseconds(300));
     RECT left{};
     painted_during_wait = !GetUpdateRect(window, &left, FALSE);
     events.log.push_back("waited");
@@ -427,8 +429,7 @@ TEST(BusyLogger, TheWindowsWaitTakesKeysAndEndsOnQuit) {
   events.ends_program = kStop;
   platform::win::WinForm form(TestLayout(), events, GetModuleHandleW(nullptr), 96);
   platform::win::WinLoopHost host(form);
-  platform::win::BusyWindow busy("Vantic");
-  busy.Attach(form.Handle());
+  platform::win::BusyWait busy(form.Handle(), "Vantic");
   form.Show();
   HWND window = form.Handle();
   SetFocus(GetNextDlgTabItem(window, nullptr, FALSE));

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "feed/failure.h"
+#include "platform/failure.h"
 #include "platform/win/automation/dispatch_object.h"
 #include "platform/win/scoped_win.h"
 #include "platform/win/system_text.h"
@@ -69,7 +69,7 @@ Microsoft::WRL::ComPtr<IDispatch> Reference(RecordingDispatch& object) {
 std::string FailureOf(const std::function<void()>& call) {
   try {
     call();
-  } catch (const feed::Failure& failure) {
+  } catch (const platform::Failure& failure) {
     return failure.what();
   }
   return "(no failure)";

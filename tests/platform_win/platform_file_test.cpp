@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "feed/failure.h"
+#include "platform/failure.h"
 #include "feed/poll_loop.h"
 #include "platform/win/scoped_win.h"
 #include "platform/win/window/win_form.h"
@@ -98,7 +98,7 @@ class FileHost : public testing::Test {
   std::string OpenFailure() {
     try {
       host_.OpenForReading(kName);
-    } catch (const feed::Failure& failure) {
+    } catch (const platform::Failure& failure) {
       return failure.what();
     }
     return "";
@@ -167,7 +167,7 @@ TEST_F(FileHost, AnAbsentFileOrADirectoryOfThatNameCannotBeOpened) {
   message = OpenFailure();
   EXPECT_NE(message, "") << "a directory was opened as the file";
   char c = '\0';
-  EXPECT_THROW(host_.ReadBlock(&c, 1), feed::Failure);
+  EXPECT_THROW(host_.ReadBlock(&c, 1), platform::Failure);
 }
 
 TEST_F(FileHost, AFileHeldWithoutSharingFailsUntilReleased) {
@@ -280,11 +280,11 @@ TEST_F(FileHost, ClosingWhatIsNotOpenIsHarmless) {
   host_.CloseFile();
   Write(kWideName, "1");
   host_.OpenForReading(kName);
-  EXPECT_THROW(host_.OpenForReading(kName), feed::Failure) << "only one file at a time";
+  EXPECT_THROW(host_.OpenForReading(kName), platform::Failure) << "only one file at a time";
   host_.CloseAllFiles();
   host_.CloseAllFiles();
   char c = '\0';
-  EXPECT_THROW(host_.ReadBlock(&c, 1), feed::Failure);
+  EXPECT_THROW(host_.ReadBlock(&c, 1), platform::Failure);
   EXPECT_EQ(ReadFreshly(), "1");
 }
 

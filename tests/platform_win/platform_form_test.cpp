@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "feed/failure.h"
+#include "platform/failure.h"
 #include "platform/win/window/win_form.h"
 #include "platform/win/loop/win_loop_host.h"
 #include "platform_test_support.h"
@@ -230,14 +230,14 @@ TEST(Form, TextsCrossAsUtf8BothWays) {
 TEST(Form, UnknownControlsAndAClosedWindowAreFailures) {
   RecordingEvents events;
   WinForm form(TestLayout(), events, GetModuleHandleW(nullptr), 96);
-  EXPECT_THROW(form.SetText(99, "x"), feed::Failure);
-  EXPECT_THROW(form.GetText(99), feed::Failure);
+  EXPECT_THROW(form.SetText(99, "x"), platform::Failure);
+  EXPECT_THROW(form.GetText(99), platform::Failure);
 
   HWND window = form.Handle();
   form.Close();
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(form.Handle(), nullptr);
-  EXPECT_THROW(form.SetText(kText1, "x"), feed::Failure);
+  EXPECT_THROW(form.SetText(kText1, "x"), platform::Failure);
   form.Close();  // a second unload is harmless
 }
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "feed/failure.h"
+#include "platform/failure.h"
 #include "platform/win/program/program_main.h"
 #include "platform/win/window/win_form.h"
 #include "platform_test_support.h"
@@ -30,9 +30,9 @@ class ChildProgram : public platform::WindowProgram {
   ChildProgram(platform::Form& form, platform::LoopHost& host, std::wstring role)
       : form_(form), host_(host), role_(std::move(role)) {}
 
-  void StartUp() override {
-    if (role_ == L"load") throw feed::Failure("No logger is running: start it first.");
-    form_.Show();
+  void OpenWindow() override { form_.Show(); }
+  void StartUpCalls() override {
+    if (role_ == L"load") throw platform::Failure("No logger is running: start it first.");
   }
   [[noreturn]] void RunLoop() override {
     if (role_ == L"end") host_.EndProcess(3);
@@ -57,8 +57,8 @@ int RunChildWhenAsked() {
   if (which.empty()) return 0;
   ExitProcess(static_cast<UINT>(platform::win::RunWindowsProgram(
       GetModuleHandleW(nullptr), TestLayout(), kProgramName,
-      [which](platform::Form& form, platform::LoopHost& host,
-              platform::Automation&) -> std::unique_ptr<platform::WindowProgram> {
+      [which](platform::Form& form, platform::LoopHost& host, platform::Automation&,
+              platform::ActionRunner&) -> std::unique_ptr<platform::WindowProgram> {
         if (which == L"factory") throw std::runtime_error("The window's state could not be made.");
         return std::make_unique<ChildProgram>(form, host, which);
       })));

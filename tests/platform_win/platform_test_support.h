@@ -3,13 +3,16 @@
 // A small window of our own for the tests of the Windows side, and events that record what ran.
 #include "platform/win/windows_api.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/actions.h"
 #include "platform/form.h"
 #include "platform/layout.h"
+#include "platform/win/loop/busy_wait.h"
 
 namespace platform_test {
 
@@ -135,6 +138,18 @@ inline void PumpLikeAModalLoop() {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+}
+
+// A busy wait with no window of its own: it dispatches the thread's messages, so that a window
+// repaints, for the tests' busy retries.
+inline void PumpingWait(std::chrono::milliseconds wait) {
+  platform::win::BusyWait(nullptr, "").Wait(wait);
+}
+
+// The action runner of a test's logger calls made outside a program: one for the test process.
+inline platform::ActionRunner& TestActions() {
+  static platform::ActionRunner actions;
+  return actions;
 }
 
 inline void PostClick(HWND form, int control_id) {

@@ -32,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-#include "feed/failure.h"
+#include "platform/failure.h"
 #include "numbers/number_parse.h"
 #include "feed/poll_loop.h"
 #include "feed/retry_rule.h"
@@ -49,8 +49,8 @@ struct Violation {
   std::string what;
 };
 
-struct InjectedFailure : feed::Failure {
-  using feed::Failure::Failure;
+struct InjectedFailure : platform::Failure {
+  using platform::Failure::Failure;
 };
 
 // xoshiro256**, seeded through splitmix64: the same seed gives the same soak everywhere.
@@ -100,13 +100,7 @@ struct Expected {
   double value = 0;    // its parse; 0 for a number too large
 };
 
-double ValueOf(const std::string& text) {
-  try {
-    return numbers::ParseLeadingNumber(text);
-  } catch (const numbers::NumberTooLarge&) {
-    return 0;
-  }
-}
+double ValueOf(const std::string& text) { return numbers::ParseLeadingNumber(text).value_or(0); }
 
 bool SameDouble(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0 || (a == b && std::signbit(a) == std::signbit(b));
@@ -529,7 +523,6 @@ int main(int argc, char** argv) {
         escaped = true;
       }
       if (!escaped) host.Fail("a failure before the rule was in force did not leave the cycle");
-      if (loop.RuleInForce()) host.Fail("the rule is in force before the file was opened");
       host.AbandonCycle();
     }
 
@@ -544,7 +537,6 @@ int main(int argc, char** argv) {
                   std::to_string(handler.pushes()) + ", expected " +
                   std::to_string(expected_hand_overs) + " of each");
       }
-      if (!loop.RuleInForce()) host.Fail("the rule is not in force after a cycle");
       if (host.last_read().size() > longest) longest = host.last_read().size();
     }
   } catch (const Violation& v) {

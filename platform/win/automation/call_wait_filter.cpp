@@ -3,6 +3,8 @@
 
 #include <ole2.h>
 
+#include "platform/win/loop/message_pump.h"
+
 namespace platform::win {
 
 HRESULT STDMETHODCALLTYPE CallWaitFilter::QueryInterface(REFIID riid, void** object) {
@@ -28,12 +30,7 @@ DWORD STDMETHODCALLTYPE CallWaitFilter::MessagePending(HTASK, DWORD, DWORD) {
   if (window_ == nullptr || !IsWindow(window_)) return PENDINGMSG_WAITDEFPROCESS;
   // The window's messages and its controls': posted clicks and closes, keys and the mouse. A
   // click that is not QUIT only reaches the handler gate, which holds it.
-  MSG message;
-  while (IsWindow(window_) && PeekMessageW(&message, window_, 0, 0, PM_REMOVE)) {
-    if (IsDialogMessageW(window_, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  PumpMessages(window_, window_);
   return PENDINGMSG_WAITNOPROCESS;
 }
 

@@ -16,8 +16,8 @@ namespace platform::win {
 
 class CallWaitFilter : public IMessageFilter {
  public:
-  // Until a window is given, pending messages are left to COM.
-  void Attach(HWND window) { window_ = window; }
+  // Without a window (the tests' calls), pending messages are left to COM.
+  explicit CallWaitFilter(HWND window) : window_(window) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
   // Lives as long as the program's apartment; COM's references do not own it.
@@ -32,7 +32,7 @@ class CallWaitFilter : public IMessageFilter {
                                          DWORD pending_type) override;
 
  private:
-  HWND window_ = nullptr;
+  HWND window_;
 };
 
 // Registers the filter for the calling thread's apartment while it lives.

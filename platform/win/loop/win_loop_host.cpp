@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/win/loop/win_loop_host.h"
 
+#include "platform/win/loop/message_pump.h"
 #include "platform/win/windows_api.h"
 
 namespace platform::win {
@@ -8,13 +9,7 @@ namespace platform::win {
 void WinLoopHost::Yield() {
   {
     HandlerGate::PumpScope pump(form_.Gate());
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      HWND window = form_.Handle();
-      if (window != nullptr && IsDialogMessageW(window, &message)) continue;
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
+    PumpMessages(form_.Handle());
   }
   form_.Gate().RunDeferred();
 }

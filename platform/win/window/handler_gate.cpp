@@ -25,23 +25,25 @@ class FlagHolder {
 }  // namespace
 
 void HandlerGate::Click(int control_id) {
-  std::function<void()> action;
+  platform::Click click;
   try {
-    action = events_.TakeClick(control_id);
+    click = events_.TakeClick(control_id);
   } catch (const std::exception& e) {
     Fail(FailureText(e));
     return;
   }
-  if (!action) return;
+  if (!click) return;
   if (events_.EndsProgram(control_id) || MayRunNow()) {
-    Run(action);
+    Run(click.action);
     return;
   }
-  if (!deferred_.empty() && deferred_.back().control_id == control_id) {
-    deferred_.back().action = std::move(action);
+  // The same click again, back to back, is one: a second Set Rig with another azimuth is not.
+  if (!deferred_.empty() && deferred_.back().control_id == control_id &&
+      deferred_.back().click.input == click.input) {
+    deferred_.back().click = std::move(click);
     return;
   }
-  deferred_.push_back({control_id, std::move(action)});
+  deferred_.push_back({control_id, std::move(click)});
 }
 
 void HandlerGate::CloseRequest() {
@@ -52,7 +54,7 @@ void HandlerGate::RunDeferred() {
   if (handler_running_ || pump_depth_ > 0) return;
   // One at a time from the front: a click that arrives while these run goes behind them.
   while (!deferred_.empty()) {
-    const std::function<void()> action = std::move(deferred_.front().action);
+    const std::function<void()> action = std::move(deferred_.front().click.action);
     deferred_.pop_front();
     Run(action);
   }

@@ -6,9 +6,9 @@
 // is running. Anything else that dispatches a click -- COM's wait while a cross-process call is
 // out, a wait for a busy logger, a message box, the loop's own work -- only remembers it, made
 // into what it will do as it arrives (FormEvents::TakeClick). The remembered clicks run in the
-// order they came at the end of the next yield, after its queue is empty; a click repeated back
-// to back is remembered once, as its latest. A handler's exception never reaches the pump: it
-// goes to the failure sink.
+// order they came at the end of the next yield, after its queue is empty; the same click repeated
+// back to back (the same button, and what it read of the window the same) is remembered once,
+// as its latest. A handler's exception never reaches the pump: it goes to the failure sink.
 //
 // The close request and the button that ends the program run at once wherever they arrive, even
 // inside a handler that waits for the logger, since they do nothing but end it.
@@ -51,7 +51,7 @@ class HandlerGate {
  private:
   struct Event {
     int control_id;
-    std::function<void()> action;
+    platform::Click click;
   };
 
   bool MayRunNow() const { return pump_depth_ > 0 && !handler_running_; }
