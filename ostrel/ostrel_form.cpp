@@ -67,6 +67,7 @@ void OstrelForm::SetRig(const std::string& typed) {
     return;
   }
   link_.PushAzimuth(*azimuth);
+  actions_.NoteTaken("the azimuth " + Text(*azimuth));
   link_.RefreshFromLogger();
   ShowLoggerValues();
 }

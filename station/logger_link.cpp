@@ -12,6 +12,15 @@ namespace station {
 
 using platform::Arg;
 
+namespace {
+
+// What to do first about an answer the program cannot use; the box that reports it names the
+// program and says that it closes.
+constexpr const char* kCheckTheLogger =
+    "Check that the logger is the one this program works with, then start the program again. ";
+
+}  // namespace
+
 void LoggerLink::BindLogger() {
   objects_.document = automation_.GetActiveObject(kLoggerProgId);
 
@@ -24,7 +33,7 @@ void LoggerLink::BindLogger() {
   }
   platform::CallResult result = objects_.document->Call(name, args);
   if (!result.object) {
-    throw platform::Failure(std::string("The logger's ") + name + " answered " +
+    throw platform::Failure(kCheckTheLogger + std::string("The logger's ") + name + " answered " +
                             result.description + " instead of its entry object.");
   }
   objects_.entry = std::move(result.object);
@@ -39,10 +48,12 @@ std::int16_t LoggerLink::ReadInt16(const char* name) {
   std::vector<Arg> none;
   platform::CallResult result = CallEntry(name, none);
   const std::string what = std::string("The logger's answer to ") + name;
-  if (!result.number) throw platform::Failure(what + " (" + result.description + ") is no number.");
+  if (!result.number) {
+    throw platform::Failure(kCheckTheLogger + what + " (" + result.description + ") is no number.");
+  }
   // A band or bearing out of range is the logger's fault, and fails the call like a refusal.
   if (const std::optional<std::int16_t> value = numbers::ToInt16(*result.number)) return *value;
-  throw platform::Failure(what + " (" + numbers::DoubleText(*result.number, ".") +
+  throw platform::Failure(kCheckTheLogger + what + " (" + numbers::DoubleText(*result.number, ".") +
                           ") does not fit a 16-bit whole number.");
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "vantic/vantic_form.h"
 
+#include <string>
+
 #include "numbers/number_text.h"
 #include "vantic/band_plan.h"
 #include "vantic/vantic_layout.h"
@@ -35,10 +37,14 @@ void VanticForm::SetRig() {
   if (bandf < kOscillatorFloorKHz) bandf = kOscillatorFloorKHz;
   freqflo3 = bandf + freqflo2;
   link_.PushLogFrequency(freqflo3);
+  // Shown as soon as the logger has it, and told to the action, so that a read-back the logger
+  // then refuses leaves the window and the question saying what the logger holds.
+  const std::string pushed = numbers::DoubleText(freqflo3, form_.DecimalSeparator());
+  form_.SetText(kPushedBox, pushed);
+  actions_.NoteTaken(pushed + " kHz");
   link_.ReadLogFrequency();
   link_.ReadBand();
   ShowLoggerValues();
-  form_.SetText(kPushedBox, numbers::DoubleText(freqflo3, form_.DecimalSeparator()));
 }
 
 void VanticForm::ShowLoggerValues() {

@@ -49,13 +49,15 @@ std::string MissingLoggerMessage(const std::string& program, bool installed) {
     return "Install the logger on this computer, or run its registration again, then start " +
            program +
            " again. No logger is installed: nothing is registered as \"writelog.document\" on "
-           "this computer. Error 0x800401F3";
+           "this computer. Error 0x800401F3\n\n" +
+           program + " will close.";
   }
   return "Start the logger, then start " + program +
          " again. No running logger was found: nothing is registered as \"writelog.document\" in "
          "the running object table. The logger and " +
          program +
-         " must run at the same level, both as administrator or neither. Error 0x800401E3";
+         " must run at the same level, both as administrator or neither. Error 0x800401E3\n\n" +
+         program + " will close.";
 }
 
 StandinClient& StationTest::StartStandin(const std::wstring& args) {

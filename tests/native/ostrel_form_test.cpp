@@ -335,9 +335,10 @@ TEST(OstrelForm, SetRigSendsTheAzimuthTheBoxHeldAtTheClick) {
   Station s;
   s.StartQuietly();
   s.form.texts[ostrel::kAzimuthEntry] = "123";
-  const std::function<void()> click = s.ostrel.TakeClick(ostrel::kSetRigButton).action;
+  const platform::Click click = s.ostrel.TakeClick(ostrel::kSetRigButton);
+  EXPECT_EQ(click.input, "123") << "what tells two held Set Rig clicks apart";
   s.form.texts[ostrel::kAzimuthEntry] = "200";
-  click();
+  click.action();
   EXPECT_EQ(s.Azimuths(), (std::vector<double>{123}));
 }
 

@@ -237,4 +237,65 @@ TEST(VanticForm, QuitClosesTheFileAndTheWindowThenEndsTheProcess) {
   EXPECT_TRUE(closing.form.closed);
 }
 
+// The start-up's calls are an action: the operator's Retry makes them again from the binding
+// (the selector as the logger left it), Cancel ends the program before its loop, as a program
+// that did not start.
+TEST(VanticForm, RetryAtStartUpBindsAgainAndCancelEndsTheProgram) {
+  for (const bool retry : {true, false}) {
+    SCOPED_TRACE(retry ? "Retry" : "Cancel");
+    Station s;
+    int refusals = 1;
+    s.logger.Document("GetEntry").write = [](std::vector<platform::Arg>& args) {
+      *args[0].int16_ref = 2;  // a logger that changes the selector
+    };
+    s.logger.Entry("getband").write = [&](std::vector<platform::Arg>&) {
+      if (refusals-- <= 0) return;
+      if (retry) throw platform::ActionRestart();
+      throw platform::ActionCancelled();
+    };
+    s.Run();
+    std::vector<std::string> names;
+    for (const auto& call : s.logger.calls) names.push_back(call.name);
+    const std::vector<std::string> once = {"writelog.document", "GetEntry", "getlogfrequency",
+                                           "getband"};
+    std::vector<std::string> expected = once;
+    if (retry) expected.insert(expected.end(), once.begin(), once.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(s.logger.calls.at(1).args.at(0).value, 1) << "the first binding's selector";
+    if (retry) {
+      EXPECT_EQ(s.logger.calls.at(5).args.at(0).value, 2) << "the selector as the logger left it";
+      EXPECT_EQ(s.form.Text(vantic::kBandBox), "6");
+      EXPECT_FALSE(s.host.journal().empty()) << "the loop runs after the start-up";
+    } else {
+      EXPECT_EQ(s.host.journal(), (std::vector<std::string>{"EndProcess(1)"}));
+      EXPECT_EQ(s.form.Text(vantic::kBandBox), "");
+    }
+  }
+}
+
+// A Set Rig whose push the logger took and whose read-back it then refused: the pushed value is
+// already shown, and the action knows what the logger took for the question; after Cancel the
+// loop's push is the action again.
+TEST(VanticForm, APushTakenBeforeARefusedReadBackIsShownAndToldToTheQuestion) {
+  Station s;
+  s.Run();
+  s.logger.Answer("getband", 1);
+  s.vantic.freqflo = 2810000;
+  std::string taken_at_refusal;
+  std::string shown_at_refusal;
+  int reads = 0;
+  s.logger.Entry("getlogfrequency").write = [&](std::vector<platform::Arg>&) {
+    if (++reads < 2) return;  // the read before the push goes through, the read-back is refused
+    taken_at_refusal = s.actions.Current().taken;
+    shown_at_refusal = s.form.Text(vantic::kPushedBox);
+    throw platform::ActionCancelled();
+  };
+  EXPECT_FALSE(s.actions.Run(platform::ActionKind::Click, "Set Rig", [&] { s.vantic.SetRig(); }));
+  EXPECT_EQ(taken_at_refusal, "144100 kHz");
+  EXPECT_EQ(shown_at_refusal, "144100");
+  EXPECT_EQ(s.form.Text(vantic::kPushedBox), "144100");
+  EXPECT_EQ(s.actions.Current().kind, platform::ActionKind::Push);
+  EXPECT_EQ(s.actions.Current().taken, "") << "the click's note went with it";
+}
+
 }  // namespace

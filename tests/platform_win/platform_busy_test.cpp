@@ -199,6 +199,23 @@ TEST(BusyRetry, TheQuestionSaysHowLongTheActionWasRefusedInAll) {
   }
 }
 
+// A click whose write the logger took before it refused the rest: the question says first what
+// the logger holds, then what Retry and Cancel do from there.
+TEST(BusyRetry, TheQuestionAfterATakenWriteSaysWhatTheLoggerHolds) {
+  FakeTime time;
+  BusyRetry& retry = time.Retry();
+  time.actions.Begin(ActionKind::Click, "Set Rig");
+  time.actions.NoteTaken("144100 kHz");
+  EXPECT_THROW(retry.RunOrReport([] { return RPC_E_CALL_REJECTED; }, "Vantic"), ActionCancelled);
+  EXPECT_EQ(time.asked,
+            "The logger has taken 144100 kHz; reading it back was refused. Finish or close what is "
+            "open in the logger (a dialog, say), then click Retry. Retry makes Set Rig again from "
+            "the start and sends 144100 kHz again. Cancel leaves the logger with 144100 kHz "
+            "without reading it back, and Vantic keeps running. The logger is busy: it has "
+            "refused Vantic's Set Rig for 10 s in all. " +
+                platform::win::BusyReason(RPC_E_CALL_REJECTED));
+}
+
 // A click inside the start-up's wait has its own patience, and gives the start-up's back after it.
 TEST(BusyRetry, AnActionInsideAnotherGivesItsPatienceBack) {
   FakeTime time;

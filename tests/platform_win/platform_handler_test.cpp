@@ -97,6 +97,20 @@ TEST_F(Handlers, EventsOutsideTheYieldWaitForIt) {
   }
 }
 
+// Clicks of one button held in one wait each run, in the order made, unless they are the same
+// click again: Set Rig with 90 and then 180 typed is two clicks, 180 typed twice is one.
+TEST_F(Handlers, HeldClicksAreMergedOnlyWithTheSameClick) {
+  std::string typed;
+  events_.read_at_click = [&] { return typed; };
+  for (const char* azimuth : {"90", "180", "180", "90"}) {
+    typed = azimuth;
+    SendClick(Window(), kGo);
+  }
+  EXPECT_EQ(events_.log, Log{}) << "held for the yield";
+  host_.Yield();
+  EXPECT_EQ(events_.log, (Log{"click 13 90", "click 13 180", "click 13 90"}));
+}
+
 // A handler waiting in a cross-process call, whose modal loop dispatches the next clicks: they
 // run after it, at the end of the yield, in the order they came, not inside it; the close request
 // runs at once.

@@ -112,7 +112,19 @@ class RecordingEvents : public platform::FormEvents {
   std::function<void()> on_close;
   int ends_program = 0;  // the control that ends the program, as QUIT does; 0 for none
 
+  // What a click reads of the window as it arrives, as Ostrel's Set Rig reads the typed azimuth;
+  // a click with something read logs it after its id ("click 13 90").
+  std::function<std::string()> read_at_click;
+
   bool EndsProgram(int control_id) const override { return control_id == ends_program; }
+  platform::Click TakeClick(int control_id) override {
+    const std::string input = read_at_click ? read_at_click() : "";
+    if (input.empty()) return FormEvents::TakeClick(control_id);
+    return {[this, control_id, input] {
+              Run("click " + std::to_string(control_id) + " " + input, nullptr);
+            },
+            input};
+  }
   void OnClick(int control_id) override {
     Run("click " + std::to_string(control_id),
         on_click.count(control_id) != 0 ? on_click[control_id] : nullptr);

@@ -93,7 +93,9 @@ class ArgumentBlock {
   std::vector<ScopedVariant> empties_;
 };
 
-std::string ExceptionText(const std::string& name, EXCEPINFO& exception) {
+// The logger's own words for the error of a call, kept as it gave them, after what to do.
+std::string ExceptionText(const std::string& program, const std::string& name,
+                          EXCEPINFO& exception) {
   if (exception.pfnDeferredFillIn != nullptr) exception.pfnDeferredFillIn(&exception);
   std::string description;
   if (exception.bstrDescription != nullptr) {
@@ -102,7 +104,8 @@ std::string ExceptionText(const std::string& name, EXCEPINFO& exception) {
   SysFreeString(exception.bstrSource);
   SysFreeString(exception.bstrDescription);
   SysFreeString(exception.bstrHelpFile);
-  const std::string refused = "The logger refused the call " + name + ": ";
+  const std::string refused = "Put right in the logger what it reports here, then start " +
+                              program + " again. The logger refused the call " + name + ": ";
   // A server gives either an HRESULT or its own error number, never both; DISP_E_EXCEPTION only
   // says that it gave one of them.
   if (exception.scode == 0 && exception.wCode != 0) {
@@ -168,12 +171,12 @@ DISPID DispatchObject::LookUp(const std::string& name) {
       Attempt([&] { return object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id); });
   if (IsGoneAnswer(hr)) throw Failure(GoneText(patience_->program, refused_call, hr));
   if (hr == DISP_E_UNKNOWNNAME || hr == DISP_E_MEMBERNOTFOUND) {
-    throw Failure("The logger does not know the call \"" + name +
-                  "\": " + SystemTextAndCode(static_cast<unsigned long>(hr)));
+    throw Failure(CheckTheLogger(patience_->program) + "The logger does not know the call \"" +
+                  name + "\": " + SystemTextAndCode(static_cast<unsigned long>(hr)));
   }
   if (FAILED(hr)) {
-    throw Failure("The logger refused the call " + name + ": " +
-                  SystemTextAndCode(static_cast<unsigned long>(hr)));
+    throw Failure(CheckTheLogger(patience_->program) + "The logger refused the call " + name +
+                  ": " + SystemTextAndCode(static_cast<unsigned long>(hr)));
   }
   known_.emplace_back(name, id);
   return id;
@@ -198,10 +201,10 @@ CallResult DispatchObject::Call(const std::string& name, std::vector<Arg>& args)
                            &exception, &argument_error);
   });
   if (IsGoneAnswer(hr)) throw Failure(GoneText(patience_->program, refused_call, hr));
-  if (hr == DISP_E_EXCEPTION) throw Failure(ExceptionText(name, exception));
+  if (hr == DISP_E_EXCEPTION) throw Failure(ExceptionText(patience_->program, name, exception));
   if (FAILED(hr)) {
-    throw Failure("The logger refused the call " + name + ": " +
-                  SystemTextAndCode(static_cast<unsigned long>(hr)));
+    throw Failure(CheckTheLogger(patience_->program) + "The logger refused the call " + name +
+                  ": " + SystemTextAndCode(static_cast<unsigned long>(hr)));
   }
   return ToCallResult(std::move(answer), patience_);
 }

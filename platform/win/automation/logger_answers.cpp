@@ -34,6 +34,11 @@ std::string GoneText(const std::string& program, const std::string& what_was_cut
          SystemTextAndCode(static_cast<unsigned long>(hr));
 }
 
+std::string CheckTheLogger(const std::string& program) {
+  return "Check that the logger is the one " + program + " works with and that nothing in it is " +
+         "waiting for you, then start " + program + " again. ";
+}
+
 std::string ActionName(const std::string& program, const ActionState& action) {
   switch (action.kind) {
     case ActionKind::StartUp: return program + "'s start-up";
@@ -46,13 +51,23 @@ std::string ActionName(const std::string& program, const ActionState& action) {
 
 std::string BusyQuestion(const std::string& program, const ActionState& action,
                          milliseconds refused_for, HRESULT hr) {
-  const std::string cancel =
-      action.kind == ActionKind::StartUp
-          ? "Cancel ends " + program + "."
-          : "Cancel leaves what you clicked undone, and " + program + " keeps running.";
-  return "Finish or close what is open in the logger (a dialog, say), then click Retry. " + cancel +
-         " The logger is busy: it has refused " + ActionName(program, action) + " for " +
-         SecondsText(refused_for) + " in all. " + BusyReason(hr);
+  const std::string what_to_do =
+      "Finish or close what is open in the logger (a dialog, say), then click Retry. ";
+  const std::string refused = "The logger is busy: it has refused " + ActionName(program, action) +
+                              " for " + SecondsText(refused_for) + " in all. " + BusyReason(hr);
+  if (action.kind == ActionKind::StartUp) {
+    return what_to_do + "Cancel ends " + program + ". " + refused;
+  }
+  if (action.taken.empty()) {
+    return what_to_do + "Cancel leaves what you clicked undone, and " + program +
+           " keeps running. " + refused;
+  }
+  // A write went through before a later call was refused: the logger holds it whatever the
+  // operator answers, and the question says so before what each answer does from there.
+  return "The logger has taken " + action.taken + "; reading it back was refused. " + what_to_do +
+         "Retry makes " + action.name + " again from the start and sends " + action.taken +
+         " again. Cancel leaves the logger with " + action.taken +
+         " without reading it back, and " + program + " keeps running. " + refused;
 }
 
 std::string BusyReason(HRESULT hr) {

@@ -19,6 +19,9 @@ bool IsBusyAnswer(HRESULT hr);
 bool IsGoneAnswer(HRESULT hr);
 std::string GoneText(const std::string& program, const std::string& what_was_cut, HRESULT hr);
 
+// What to do first when the logger answered a call in a way the program cannot go on from.
+std::string CheckTheLogger(const std::string& program);
+
 // The action as the operator knows it: "Vantic's start-up", "Ostrel's Set Rig".
 std::string ActionName(const std::string& program, const ActionState& action);
 

@@ -42,8 +42,8 @@ ObjectRef WinAutomation::GetActiveObject(const std::string& prog_id) {
   Microsoft::WRL::ComPtr<IDispatch> dispatch;
   // The lookup reaches the logger itself when it asks for its automation interface. A busy
   // logger refuses that query, and Wine then answers E_NOINTERFACE for the object it has just
-  // found: a refusal like any other while it lasts, and a logger without the interface only when
-  // it persists past the patience.
+  // found, as a logger without the interface would: a refusal like any other, waited out and then
+  // put to the operator as a busy logger, since no answer tells the two apart.
   bool found = false;
   const auto refused = [&found](HRESULT answer) {
     return IsBusyAnswer(answer) || (found && answer == E_NOINTERFACE);
@@ -59,7 +59,7 @@ ObjectRef WinAutomation::GetActiveObject(const std::string& prog_id) {
   };
   BusyRetry* retry = patience_->retry;
   hr = retry != nullptr ? retry->Run(lookup, refused) : lookup();
-  if (IsBusyAnswer(hr)) {
+  if (refused(hr)) {
     if (retry != nullptr) retry->GiveUp(hr, program);
     throw Failure("The logger is busy: it turned the lookup away. " + BusyReason(hr));
   }

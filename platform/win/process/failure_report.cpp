@@ -20,7 +20,9 @@ std::string FailureText(const std::exception& failure) {
 
 void ReportFailureAndExit(HWND owner, const std::string& program_name, const std::string& message) {
   if (owner != nullptr && !IsWindow(owner)) owner = nullptr;
-  MessageBoxW(owner, Widen(message).c_str(), Widen(program_name).c_str(),
+  // Every last word says that the program closes, after what to do and what happened.
+  const std::string text = message + "\n\n" + program_name + " will close.";
+  MessageBoxW(owner, Widen(text).c_str(), Widen(program_name).c_str(),
               MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
   ExitProcess(1);
 }

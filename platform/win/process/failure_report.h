@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The last word of a program that cannot go on: a message box in plain words, then exit code 1.
+// The last word of a program that cannot go on: a message box in plain words that ends by saying
+// the program will close, then exit code 1.
 #include "platform/win/windows_api.h"
 
 #include <exception>
