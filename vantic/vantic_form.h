@@ -17,9 +17,11 @@ class VanticForm : public station::StationWindow {
 
   // The window's own state.
   double freqflo = 0;   // the reading of the last change, 10 Hz units; 0 before the first
-  double bandf = 0;     // local oscillator of the current band, kHz
-  double freqflo2 = 0;  // the IF, kHz
-  double freqflo3 = 0;  // the frequency pushed, kHz
+  // The oscillator: the local oscillator of the band the logger showed last, kHz; a band the
+  // plan does not know keeps the one before.
+  double bandf = 0;
+  double freqflo2 = 0;  // the IF: the reading as the transverter's intermediate frequency, kHz
+  double freqflo3 = 0;  // the push: oscillator plus IF, the frequency set in the logger, kHz
 
  private:
   void OnButton(int control_id) override;
