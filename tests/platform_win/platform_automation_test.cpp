@@ -144,9 +144,12 @@ TEST_F(Standin, WhatTheLoggerWritesBackLandsInTheCallersVariables) {
 TEST_F(Standin, RefusalsAreSaidInPlainWords) {
   standin_->Fail(L"getband", 1);
   EXPECT_EQ(FailureOf(entry_, "getband"),
-            "The logger refused the call getband: The logger refused getband (error 0x80004005)");
+            "Put right in the logger what it reports here, then start Vantic again. The logger "
+            "refused the call getband: The logger refused getband (error 0x80004005)");
   EXPECT_EQ(FailureOf(entry_, "getvolume"),
-            "The logger does not know the call \"getvolume\": Error 0x80020006");
+            "Check that the logger is the one Vantic works with and that nothing in it is waiting "
+            "for you, then start Vantic again. The logger does not know the call \"getvolume\": "
+            "Error 0x80020006");
 }
 
 // The handler waits in a slow call; COM's modal loop dispatches a click meanwhile. It must wait
@@ -203,7 +206,9 @@ TEST_F(Standin, ACallRefusedByABusyLoggerIsMadeAgainAndRunsOnce) {
   }
 }
 
+// A busy retry with a short patience, for a start-up of its own: the test's action begins anew.
 platform::win::BusyRetry Impatient() {
+  TestActions().Begin(platform::ActionKind::StartUp);
   return platform::win::BusyRetry(
       {std::chrono::milliseconds(100), std::chrono::milliseconds(1000),
        std::chrono::milliseconds(300)},
@@ -287,9 +292,10 @@ TEST(Binding, WithoutALoggerTheOperatorIsToldWhatToDoFirst) {
        "Start the logger, then start this program again. No running logger was found: nothing is "
        "registered as \"station.test-logger\" in the running object table. The logger and this "
        "program must run at the same level, both as administrator or neither. Error 0x800401E3"},
+      // Without a busy retry the lookup is made once; its refused query is told as a busy logger's.
       {"running without automation", Station::RunningWithoutAutomation, "Ostrel",
-       "Reinstall the logger, then start Ostrel again. The running \"station.test-logger\" offers "
-       "no automation interface. Error 0x80004002"},
+       "The logger is busy: it turned the lookup away. The logger did not hand out its "
+       "automation interface (error 0x80004002)."},
   };
   ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
   PlainObject object;  // outlives whatever the running object table still holds of it
@@ -318,8 +324,8 @@ TEST(Binding, WithoutALoggerTheOperatorIsToldWhatToDoFirst) {
 
 // A running object that is busy when asked for its automation interface, as a logger with a
 // dialog open is when the lookup reaches it; then it answers that it has none. Under Wine a busy
-// logger's refused query comes back as E_NOINTERFACE itself: that too is waited out, and only an
-// answer that persists past the patience is told as a logger without the interface.
+// logger's refused query comes back as E_NOINTERFACE itself, the same answer as a logger without
+// the interface: both are waited out, and past the patience told as a busy logger.
 class BusyAtTheLookup : public PlainObject {
  public:
   int busy_answers = 0;
@@ -340,8 +346,8 @@ TEST(Binding, ABusyLoggerAtTheLookupIsWaitedOut) {
   };
   const Case cases[] = {
       {"busy for a moment, then no interface past the bound", 2, 3,
-       "Reinstall the logger, then start Ostrel again. The running \"station.test-logger\" offers "
-       "no automation interface. Error 0x80004002"},
+       "The logger is busy: it refused Ostrel's start-up. The logger did not hand out its "
+       "automation interface (error 0x80004002)."},
       {"busy past the bound", 1000, 3,
        "The logger is busy: it refused Ostrel's start-up. The logger turned the call away (error "
        "0x80010001)."},

@@ -199,9 +199,15 @@ TEST(Dispatch, RefusalsAreSaidInPlainWords) {
     std::function<HRESULT(EXCEPINFO*)> refuse;
     std::string expected;
   };
+  // What to do comes first: the logger's own words after it, as the logger gave them.
+  const std::string kCheck =
+      "Check that the logger is the one this program works with and that nothing in it is "
+      "waiting for you, then start this program again. ";
+  const std::string kPutRight =
+      "Put right in the logger what it reports here, then start this program again. ";
   const Case cases[] = {
       {"unknown name", DISP_E_UNKNOWNNAME, nullptr,
-       "The logger does not know the call \"getband\": Error 0x80020006"},
+       kCheck + "The logger does not know the call \"getband\": Error 0x80020006"},
       {"exception with its description", S_OK,
        [](EXCEPINFO* e) {
          e->bstrSource = SysAllocString(L"writelog");
@@ -209,35 +215,35 @@ TEST(Dispatch, RefusalsAreSaidInPlainWords) {
          e->scode = E_FAIL;
          return DISP_E_EXCEPTION;
        },
-       "The logger refused the call getband: Radio 2 is off (error 0x80004005)"},
+       kPutRight + "The logger refused the call getband: Radio 2 is off (error 0x80004005)"},
       {"exception filled in on demand", S_OK,
        [](EXCEPINFO* e) {
          e->pfnDeferredFillIn = &FillInLater;
          return DISP_E_EXCEPTION;
        },
-       "The logger refused the call getband: Radio 2 is off (error 0x80004005)"},
+       kPutRight + "The logger refused the call getband: Radio 2 is off (error 0x80004005)"},
       {"exception with a code only", S_OK,
        [](EXCEPINFO* e) {
          e->scode = E_ACCESSDENIED;
          return DISP_E_EXCEPTION;
        },
-       "The logger refused the call getband: Access denied. (error 0x80070005)"},
+       kPutRight + "The logger refused the call getband: Access denied. (error 0x80070005)"},
       // The logger's own number is the code to give, not DISP_E_EXCEPTION's.
       {"exception with the logger's own number only", S_OK,
        [](EXCEPINFO* e) {
          e->wCode = 1001;
          return DISP_E_EXCEPTION;
        },
-       "The logger refused the call getband: its error number 1001"},
+       kPutRight + "The logger refused the call getband: its error number 1001"},
       {"exception with its description and the logger's own number", S_OK,
        [](EXCEPINFO* e) {
          e->bstrDescription = SysAllocString(L"Radio 2 is off");
          e->wCode = 1001;
          return DISP_E_EXCEPTION;
        },
-       "The logger refused the call getband: Radio 2 is off (its error number 1001)"},
+       kPutRight + "The logger refused the call getband: Radio 2 is off (its error number 1001)"},
       {"other failure", S_OK, [](EXCEPINFO*) { return DISP_E_TYPEMISMATCH; },
-       "The logger refused the call getband: Error 0x80020005"},
+       kCheck + "The logger refused the call getband: Error 0x80020005"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

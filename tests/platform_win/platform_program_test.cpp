@@ -125,7 +125,7 @@ TEST(ProgramMain, AFailureAnywhereIsReportedOverTheWindowAndEndsWithCode1) {
     const Outcome outcome = RunChild(c.role);
     ASSERT_TRUE(outcome.box_shown);
     EXPECT_EQ(outcome.title, "Platform child");
-    EXPECT_EQ(outcome.text, c.text);
+    EXPECT_EQ(outcome.text, std::string(c.text) + "\n\nPlatform child will close.");
     EXPECT_EQ(outcome.owner_class, "StationTools.Form");
     EXPECT_EQ(outcome.exit_code, 1u);
   }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Every test, each stage as a process of its own: the README's table of commands, the formatting,
-# the native tests plain and under the sanitizers, fuzzing, the Windows suite under Wine for each
-# architecture, and the release built twice and compared. A failing stage is told and the rest
+# Every test, each stage as a process of its own: the developers' guide's table of commands, the
+# formatting, the native tests plain and under the sanitizers, fuzzing, the Windows suite under
+# Wine for each architecture, and the release built twice and compared. A failing stage is told and the rest
 # still run; the script fails at the end. With --repeat N, only the Windows suite, N times.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -27,7 +27,7 @@ stage() {  # title, command...
 }
 
 stage "the packages the tests need" ensure_packages
-stage "the README's table of commands" "$HERE/check_readme.sh"
+stage "the developers' guide's table of commands" "$HERE/check_command_table.sh"
 stage "the tree's formatting" "$HERE/check_format.sh"
 stage "the licence at the head of each source file" "$HERE/check_spdx.sh"
 stage "native build and tests" "$HERE/native_tests.sh" native

@@ -62,9 +62,12 @@ int RunWindowsProgram(HINSTANCE instance, const FormLayout& layout, const char* 
         [&busy](const std::string& text) { return busy.AskRetry(text); }, actions);
     WinAutomation automation(name, &retry);
     WinLoopHost loop(form);
-    const std::unique_ptr<WindowProgram> program = make_program(form, loop, automation, actions);
-    relay.Attach(*program);
-    ReportingFailures(form.Handle(), name, [&] { StartProgram(*program, actions, loop); });
+    std::unique_ptr<WindowProgram> program;
+    ReportingFailures(form.Handle(), name, [&] {
+      program = make_program(form, loop, automation, actions);
+      relay.Attach(*program);
+      StartProgram(*program, actions, loop);
+    });
   });
   return 0;  // never reached: the loop ends only by ending the process
 }
