@@ -3,27 +3,12 @@
 
 #include <utility>
 
+#include "platform/kept_value.h"
+
 namespace platform {
 
-namespace {
-
-// Gives the action state the value it had before, however the scope is left.
-class StateKept {
- public:
-  explicit StateKept(ActionState& state) : state_(state), before_(state) {}
-  ~StateKept() { state_ = std::move(before_); }
-  StateKept(const StateKept&) = delete;
-  StateKept& operator=(const StateKept&) = delete;
-
- private:
-  ActionState& state_;
-  ActionState before_;
-};
-
-}  // namespace
-
 bool ActionRunner::Run(ActionKind kind, std::string name, const std::function<void()>& action) {
-  const StateKept kept(state_);
+  const KeptValue kept(state_);
   state_ = ActionState{kind, std::move(name), std::nullopt, std::nullopt, ""};
   for (;;) {
     try {

@@ -16,7 +16,7 @@ class VanticForm : public station::StationWindow {
   void SetRig();
 
   // The window's own state.
-  double freqflo = 0;   // the reading of the last change, 10 Hz units; 0 before the first
+  double freqflo = 0;  // the reading of the last change, 10 Hz units; 0 before the first
   // The oscillator: the local oscillator of the band the logger showed last, kHz; a band the
   // plan does not know keeps the one before.
   double bandf = 0;

@@ -5,6 +5,9 @@
 // Rig clicks with different azimuths held in one wait are both sent, in order.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iomanip>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,16 +100,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BusyTruthTest, AnInterfaceQueryRefusedPastThePatienceAsksRetryOrCancel) {
   StartStandin();
   standin->Busy(BusyWay::QueryInterface, 35s);
+  const auto start = std::chrono::steady_clock::now();
   program = StartVantic();
   for (int asked = 0; asked < 3; ++asked) {
     const auto message = program->WaitForMessageBox(kPatience + 10s);
     ASSERT_TRUE(message.has_value()) << "question " << asked + 1 << " did not come";
+    std::cout << "interface query refused: Vantic " << kArch << " asked after " << std::fixed
+              << std::setprecision(1)
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+              << " s: " << *message << std::endl;
     EXPECT_NE(message->find("click Retry. Cancel ends Vantic."), std::string::npos) << *message;
     EXPECT_NE(message->find("The logger is busy: it has refused Vantic's start-up for"),
               std::string::npos)
         << *message;
     EXPECT_EQ(message->find("Reinstall"), std::string::npos) << *message;
     program->AnswerMessageBox(IDRETRY);
+    ASSERT_TRUE(WaitUntil([&] { return !program->WaitForMessageBox(0ms).has_value(); }));
   }
   EXPECT_TRUE(program->WaitForText(vantic::kReceiveBox, "14074", kPatience + 10s));
   EXPECT_FALSE(program->WaitForMessageBox(0ms).has_value());

@@ -193,9 +193,13 @@ TEST_F(Handlers, AHandlersFailureGoesToTheReportAndNotIntoThePump) {
       {"std::exception", [] { throw std::runtime_error("The logger refused the call getband"); },
        "The logger refused the call getband"},
       {"a fault of the program", [] { throw std::out_of_range("no such box"); },
-       "An internal error stopped the program: no such box"},
-      {"memory exhausted", [] { throw std::bad_alloc(); }, "The program ran out of memory."},
-      {"anything else", [] { throw 7; }, "An unexpected error stopped the program."},
+       "Start the program again, and if this comes back, report it with these words. An internal "
+       "error stopped the program: no such box"},
+      {"memory exhausted", [] { throw std::bad_alloc(); },
+       "Close some other programs, then start this one again. It ran out of memory."},
+      {"anything else", [] { throw 7; },
+       "Start the program again, and if this comes back, report it with what you were doing. An "
+       "unexpected error stopped the program."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,12 +8,23 @@
 
 namespace platform::win {
 
+const char* const kUnexpectedFailure =
+    "Start the program again, and if this comes back, report it with what you were doing. An "
+    "unexpected error stopped the program.";
+
+namespace {
+
+constexpr const char* kReportIt =
+    "Start the program again, and if this comes back, report it with these words. ";
+
+}  // namespace
+
 std::string FailureText(const std::exception& failure) {
   if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) {
-    return "The program ran out of memory.";
+    return "Close some other programs, then start this one again. It ran out of memory.";
   }
   if (dynamic_cast<const std::logic_error*>(&failure) != nullptr) {
-    return std::string("An internal error stopped the program: ") + failure.what();
+    return kReportIt + std::string("An internal error stopped the program: ") + failure.what();
   }
   return failure.what();
 }

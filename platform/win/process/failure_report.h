@@ -13,6 +13,8 @@ namespace platform::win {
 // wrong; a fault of the program itself (a logic_error, memory exhausted) is told as such, since
 // nothing the operator does outside the program mends it.
 std::string FailureText(const std::exception& failure);
+// What the report says of a failure that is no exception at all.
+extern const char* const kUnexpectedFailure;
 
 [[noreturn]] void ReportFailureAndExit(HWND owner, const std::string& program_name,
                                        const std::string& message);

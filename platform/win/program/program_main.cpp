@@ -30,7 +30,7 @@ void ReportingFailures(HWND owner, const std::string& name, const Body& body) {
   } catch (const std::exception& e) {
     ReportFailureAndExit(owner, name, FailureText(e));
   } catch (...) {
-    ReportFailureAndExit(owner, name, "An unexpected error stopped the program.");
+    ReportFailureAndExit(owner, name, kUnexpectedFailure);
   }
 }
 
@@ -43,9 +43,10 @@ int RunWindowsProgram(HINSTANCE instance, const FormLayout& layout, const char* 
   // Held for the thread's life, though the process normally ends inside the loop.
   const ScopedComApartment com;
   if (FAILED(com.Result())) {
-    ReportFailureAndExit(
-        nullptr, name,
-        "COM could not be started: " + SystemTextAndCode(static_cast<unsigned long>(com.Result())));
+    ReportFailureAndExit(nullptr, name,
+                         "Restart Windows, then start " + name +
+                             " again. COM could not be started: " +
+                             SystemTextAndCode(static_cast<unsigned long>(com.Result())));
   }
   ActionRunner actions;
   ClickRelay relay(actions, layout);

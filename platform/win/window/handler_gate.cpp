@@ -3,26 +3,10 @@
 
 #include <exception>
 
+#include "platform/kept_value.h"
 #include "platform/win/process/failure_report.h"
 
 namespace platform::win {
-
-namespace {
-
-// Sets a flag and gives it its value back however the scope is left.
-class FlagHolder {
- public:
-  explicit FlagHolder(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
-  ~FlagHolder() { flag_ = before_; }
-  FlagHolder(const FlagHolder&) = delete;
-  FlagHolder& operator=(const FlagHolder&) = delete;
-
- private:
-  bool& flag_;
-  bool before_;
-};
-
-}  // namespace
 
 void HandlerGate::Click(int control_id) {
   platform::Click click;
@@ -63,13 +47,14 @@ void HandlerGate::RunDeferred() {
 void HandlerGate::Run(const std::function<void()>& action) {
   // The flag stays set while the failure is reported, so that nothing runs behind the report's
   // message box either.
-  FlagHolder running(handler_running_);
+  const KeptValue running(handler_running_);
+  handler_running_ = true;
   try {
     action();
   } catch (const std::exception& e) {
     Fail(FailureText(e));
   } catch (...) {
-    Fail("An unexpected error stopped the program.");
+    Fail(kUnexpectedFailure);
   }
 }
 
