@@ -36,7 +36,6 @@ struct FormLayout {
   std::vector<ControlSpec> controls;
 };
 
-// Twips to pixels at the given dots per inch, rounded to nearest.
 // The control the table names `name` (a caption's `captions` names its box); nullptr when none.
 inline const ControlSpec* FindControl(const FormLayout& layout, std::string_view name) {
   for (const ControlSpec& item : layout.controls) {
@@ -45,6 +44,7 @@ inline const ControlSpec* FindControl(const FormLayout& layout, std::string_view
   return nullptr;
 }
 
+// Twips to pixels at the given dots per inch, rounded to nearest.
 inline int TwipsToPixels(int twips, int dpi) { return (twips * dpi + 720) / 1440; }
 
 }  // namespace platform

@@ -13,7 +13,9 @@ class LoopHost {
 
   // Processes the pending window events (button clicks run here), then returns.
   virtual void Yield() = 0;
-  // Blocks the thread for that long, processing no events. The poll loop sleeps its cycle's pause
+  // Returns once that long has passed, having run no handler: clicks, keys and the close box wait
+  // for the next Yield. Meanwhile the window still answers other programs (a screen reader's
+  // questions, messages sent to it) and repaints itself. The poll loop sleeps its cycle's pause
   // here (250 ms, feed::kCycleSleepMs), once a cycle and in every retry wait.
   virtual void Sleep(unsigned milliseconds) = 0;
   // A clock that only goes forward, in milliseconds from any start; never fails.

@@ -4,9 +4,9 @@
 namespace platform {
 
 LiveFile WrittenLast(WriteTime folders_own, WriteTime store_copy) {
-  if (!store_copy) return LiveFile::kFoldersOwn;
-  if (!folders_own || *store_copy > *folders_own) return LiveFile::kStoreCopy;
-  return LiveFile::kFoldersOwn;
+  if (!store_copy) return LiveFile::FoldersOwn;
+  if (!folders_own || *store_copy > *folders_own) return LiveFile::StoreCopy;
+  return LiveFile::FoldersOwn;
 }
 
 }  // namespace platform

@@ -13,7 +13,7 @@ namespace platform {
 // file.
 using WriteTime = std::optional<std::uint64_t>;
 
-enum class LiveFile { kFoldersOwn, kStoreCopy };
+enum class LiveFile { FoldersOwn, StoreCopy };
 
 // The copy only when it is there and was written after the folder's own file, or the folder has
 // none. On equal times the folder's own: it is the file every other reader of the folder sees (a

@@ -38,6 +38,11 @@ std::optional<double> LocalOscillatorKHz(std::int16_t band) {
   return kOscillatorFloorKHz;
 }
 
+double PushOscillatorKHz(std::int16_t band, double last) {
+  const double oscillator = LocalOscillatorKHz(band).value_or(last);
+  return oscillator < kOscillatorFloorKHz ? kOscillatorFloorKHz : oscillator;
+}
+
 double IntermediateKHz(double reading) {
   const double khz = reading / kReadingUnitsPerKHz;
   return khz < kLowestIntermediateKHz ? kUsualIntermediateKHz : khz;

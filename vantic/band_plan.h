@@ -6,6 +6,11 @@
 
 namespace vantic {
 
+// The local oscillator a push on `band` uses, given the one the last push used (`last`, 0
+// before the first): the plan's for a band of 0 or more; for a band below 0 the last one again,
+// but never below the plan's floor of 22 000 kHz, which only a first push on such a band meets.
+double PushOscillatorKHz(std::int16_t band, double last);
+
 // The local oscillator for a band index; none for a band below 0 (the last one stays).
 std::optional<double> LocalOscillatorKHz(std::int16_t band);
 

@@ -34,6 +34,8 @@ class Scoped {
     if (!Traits::Empty(value_)) Traits::Release(value_);
     value_ = Value{};
   }
+  // Gives the value up unreleased: whoever has it from now on, or the process's end, releases it.
+  Value Abandon() noexcept { return std::exchange(value_, Value{}); }
 
  private:
   Value value_{};
@@ -55,10 +57,16 @@ struct FontTraits {
   static bool Empty(HFONT font) { return font == nullptr; }
   static void Release(HFONT font) { DeleteObject(font); }
 };
+struct ModuleTraits {
+  using Value = HMODULE;
+  static bool Empty(HMODULE module) { return module == nullptr; }
+  static void Release(HMODULE module) { FreeLibrary(module); }
+};
 
 using ScopedHandle = Scoped<HandleTraits>;
 using ScopedScreenDC = Scoped<ScreenDCTraits>;  // from GetDC(nullptr)
 using ScopedHFont = Scoped<FontTraits>;
+using ScopedModule = Scoped<ModuleTraits>;  // a reference to a loaded DLL
 
 // A VARIANT that is cleared, with whatever it holds, when it goes.
 class ScopedVariant {

@@ -19,15 +19,15 @@ TEST(WrittenLastTest, TheFileWrittenLastIsTheLiveOne) {
     LiveFile live;
   };
   const Case cases[] = {
-      {"only the folder's own", kNow, std::nullopt, LiveFile::kFoldersOwn},
-      {"only the copy", std::nullopt, kNow, LiveFile::kStoreCopy},
-      {"neither", std::nullopt, std::nullopt, LiveFile::kFoldersOwn},
-      {"a copy left two days ago", kNow, kTwoDaysAgo, LiveFile::kFoldersOwn},
-      {"a copy written now over an old folder's file", kTwoDaysAgo, kNow, LiveFile::kStoreCopy},
-      {"the copy newer by the clock's least step", kNow, kNow + 1, LiveFile::kStoreCopy},
-      {"the copy older by the clock's least step", kNow + 1, kNow, LiveFile::kFoldersOwn},
-      {"equal times", kNow, kNow, LiveFile::kFoldersOwn},
-      {"equal times of zero (a file system that keeps none)", 0, 0, LiveFile::kFoldersOwn},
+      {"only the folder's own", kNow, std::nullopt, LiveFile::FoldersOwn},
+      {"only the copy", std::nullopt, kNow, LiveFile::StoreCopy},
+      {"neither", std::nullopt, std::nullopt, LiveFile::FoldersOwn},
+      {"a copy left two days ago", kNow, kTwoDaysAgo, LiveFile::FoldersOwn},
+      {"a copy written now over an old folder's file", kTwoDaysAgo, kNow, LiveFile::StoreCopy},
+      {"the copy newer by the clock's least step", kNow, kNow + 1, LiveFile::StoreCopy},
+      {"the copy older by the clock's least step", kNow + 1, kNow, LiveFile::FoldersOwn},
+      {"equal times", kNow, kNow, LiveFile::FoldersOwn},
+      {"equal times of zero (a file system that keeps none)", 0, 0, LiveFile::FoldersOwn},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WrittenLast(c.folders_own, c.store_copy), c.live) << c.what;

@@ -11,7 +11,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/win/access/named_accessible.h"
 #include "platform/win/window/win_form.h"
 #include "tools/drive/value_change_hook.h"
 #include "platform_test_support.h"
@@ -22,13 +21,28 @@ using Microsoft::WRL::ComPtr;
 using platform::win::WinForm;
 using namespace platform_test;
 
-std::wstring NameOf(HWND control) {
+// The box's client object as a screen reader asks for it; nullptr when it answers none.
+ComPtr<IAccessible> ObjectOf(HWND control) {
   ComPtr<IAccessible> object;
   if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
                                         __uuidof(IAccessible),
                                         reinterpret_cast<void**>(object.GetAddressOf())))) {
-    return L"<no object>";
+    return nullptr;
   }
+  return object;
+}
+
+// The object's identity in this apartment: COM gives one IUnknown for each object, the object's
+// own here and one proxy for it in another apartment, as long as someone holds it.
+ComPtr<IUnknown> IdentityOf(const ComPtr<IAccessible>& object) {
+  ComPtr<IUnknown> identity;
+  if (object) object.As(&identity);
+  return identity;
+}
+
+std::wstring NameOf(HWND control) {
+  const ComPtr<IAccessible> object = ObjectOf(control);
+  if (!object) return L"<no object>";
   VARIANT self;
   VariantInit(&self);
   self.vt = VT_I4;
@@ -59,33 +73,46 @@ TEST_F(ScreenReaderTest, ACaptionedBoxIsNamedByItsCaptionAndTheRestAsBefore) {
 
 // A question from this apartment gets the object itself; one from another thread's apartment a
 // proxy, whose release crosses back to the box's thread. However many questions come, the box
-// answers all with one object: Wine's marshaller keeps every object it has handed out.
+// answers all with one object: Wine's marshaller keeps every object it has handed out. Each
+// question is asked while the first answer is still held, so an object made afresh for it would
+// show as another identity.
 TEST_F(ScreenReaderTest, EveryQuestionIsAnsweredWithTheBoxsOneObject) {
-  const long before = platform::win::LiveNamedAccessibles();
+  RecordingEvents events;
+  WinForm form(CaptionedLayout(), events, GetModuleHandleW(nullptr), 96);
+  HWND text2 = GetDlgItem(form.Handle(), kText2);
   {
-    RecordingEvents events;
-    WinForm form(CaptionedLayout(), events, GetModuleHandleW(nullptr), 96);
-    HWND text2 = GetDlgItem(form.Handle(), kText2);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(NameOf(text2), L"Label");
-    EXPECT_EQ(platform::win::LiveNamedAccessibles(), before + 1) << "asked on the box's thread";
-
-    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::wstring heard;
-    std::thread reader([&] {
-      CoInitialize(nullptr);
-      for (int i = 0; i < 3; ++i) heard += NameOf(text2);
-      CoUninitialize();
-      SetEvent(done);
-    });
-    // The box's thread answers while the reader asks.
-    while (MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
-      PumpLikeAModalLoop();
+    const ComPtr<IUnknown> first = IdentityOf(ObjectOf(text2));
+    ASSERT_TRUE(first);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(IdentityOf(ObjectOf(text2)).Get(), first.Get()) << "asked on the box's thread";
+      EXPECT_EQ(NameOf(text2), L"Label");
     }
-    reader.join();
-    CloseHandle(done);
-    EXPECT_EQ(heard, L"LabelLabelLabel");
-    EXPECT_EQ(platform::win::LiveNamedAccessibles(), before + 1) << "asked from another apartment";
   }
+
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::wstring heard;
+  int other_objects = -1;
+  std::thread reader([&] {
+    CoInitialize(nullptr);
+    {
+      const ComPtr<IUnknown> first = IdentityOf(ObjectOf(text2));
+      other_objects = first ? 0 : 1;
+      for (int i = 0; i < 3; ++i) {
+        if (IdentityOf(ObjectOf(text2)).Get() != first.Get()) ++other_objects;
+        heard += NameOf(text2);
+      }
+    }
+    CoUninitialize();
+    SetEvent(done);
+  });
+  // The box's thread answers while the reader asks.
+  while (MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+    PumpLikeAModalLoop();
+  }
+  reader.join();
+  CloseHandle(done);
+  EXPECT_EQ(heard, L"LabelLabelLabel");
+  EXPECT_EQ(other_objects, 0) << "asked from another apartment";
 }
 
 TEST_F(ScreenReaderTest, RefusesACaptionOfNoTextBox) {

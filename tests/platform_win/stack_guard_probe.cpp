@@ -44,14 +44,15 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const std::string what = argv[1];
   if (what == "seed" && argc == 4) {
-    const stack_guard::Seed seed = stack_guard::MakeGuard(std::string(argv[2]) == "hardware");
+    const platform::win::StackGuardSeed seed =
+        platform::win::MakeStackGuard(std::string(argv[2]) == "hardware");
     FILE* out = std::fopen(argv[3], "w");
     if (out == nullptr) return 3;
     std::fprintf(out, "%llx %d", static_cast<unsigned long long>(seed.guard), seed.hardware_words);
     std::fclose(out);
     return 0;
   }
-  if (what == "end") stack_guard::EndAfterFailedCheck(std::string(argv[2]) == "fast-fail");
+  if (what == "end") platform::win::EndAfterFailedStackCheck(std::string(argv[2]) == "fast-fail");
   if (argc != 3) return 2;
   if (what == "guard") {
     FILE* out = std::fopen(argv[2], "w");

@@ -4,9 +4,10 @@
 #include <objbase.h>
 
 #include <utility>
-#include <vector>
 
 #include "platform/virtual_store.h"
+#include "platform/win/sized_answer.h"
+#include "platform/win/system_library.h"
 #include "platform/win/text_convert.h"
 #include "platform/win/windows_api.h"
 #include "platform/written_last.h"
@@ -26,46 +27,11 @@ constexpr GUID kProgramData = {
 constexpr GUID kLocalAppData = {
     0xf1b32785, 0x6fba, 0x4fcf, {0x9d, 0x55, 0x7b, 0x8e, 0x7f, 0x15, 0x70, 0x91}};
 
-// The Windows calls that answer a length, too short a buffer or not: the text, "" on failure.
+// A call's text (platform/win/sized_answer.h) in UTF-8, as the folders are compared.
 template <class Call>
 std::string Answer(Call call) {
-  std::vector<wchar_t> text(MAX_PATH);
-  for (;;) {
-    const DWORD length = call(text.data(), static_cast<DWORD>(text.size()));
-    if (length == 0) return "";
-    if (length < text.size()) return Narrow(text.data(), length);
-    text.resize(length + 1);
-  }
+  return Narrow(SizedAnswer(call));
 }
-
-// A DLL by its full path in the system's folder, what it loads looked for there first (as on a
-// Windows without LOAD_LIBRARY_SEARCH_SYSTEM32), for a few calls at start-up, and let go: an
-// import would load it and all it brings into both programs before their first line.
-class SystemLibrary {
- public:
-  explicit SystemLibrary(const wchar_t* name) {
-    const std::wstring path =
-        Widen(Answer([](wchar_t* into, DWORD size) { return GetSystemDirectoryW(into, size); })) +
-        L"\\" + name;
-    module_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  }
-  ~SystemLibrary() {
-    if (module_) FreeLibrary(module_);
-  }
-  SystemLibrary(const SystemLibrary&) = delete;
-  SystemLibrary& operator=(const SystemLibrary&) = delete;
-
-  // The exported function, nullptr when there is none.
-  template <class Function>
-  Function Find(const char* name) const {
-    return module_
-               ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module_, name)))
-               : nullptr;
-  }
-
- private:
-  HMODULE module_ = nullptr;
-};
 
 class KnownFolders {
  public:
@@ -159,8 +125,8 @@ std::string LegacyFileView::PathFor(const std::string& name) {
     wide_name_ = Widen(name_);
     wide_copy_ = Widen(copy_);
   }
-  return WrittenLast(LastWrite(wide_name_), LastWrite(wide_copy_)) == LiveFile::kStoreCopy ? copy_
-                                                                                           : name;
+  return WrittenLast(LastWrite(wide_name_), LastWrite(wide_copy_)) == LiveFile::StoreCopy ? copy_
+                                                                                          : name;
 }
 
 }  // namespace platform::win

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/win/process/dll_search.h"
 
-#include "platform/win/windows_api.h"
+#include "platform/win/system_library.h"
 
 namespace platform::win {
 
@@ -10,9 +10,9 @@ void KeepDllSearchToSystemFolder() {
   // that lacks it.
   using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
   constexpr DWORD kSearchSystem32 = 0x800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
-  const HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
-  const auto set_default = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
-      reinterpret_cast<void*>(GetProcAddress(kernel32, "SetDefaultDllDirectories")));
+  const SystemLibrary kernel32 = SystemLibrary::AlreadyLoaded(L"kernel32.dll");
+  const auto set_default =
+      kernel32.Find<SetDefaultDllDirectoriesFunction>("SetDefaultDllDirectories");
   if (set_default != nullptr && set_default(kSearchSystem32)) return;
   SetDllDirectoryW(L"");
 }

@@ -20,6 +20,7 @@
 
 #include "platform/win/windows_api.h"
 
+namespace platform::win {
 namespace {
 
 // Until the seeding, a fixed value that is not zero.
@@ -88,10 +89,8 @@ struct HardwareRandom {
 
 }  // namespace
 
-namespace stack_guard {
-
-[[gnu::no_stack_protector]] Seed MakeGuard(bool use_hardware) {
-  Seed made{0, 0};
+[[gnu::no_stack_protector]] StackGuardSeed MakeStackGuard(bool use_hardware) {
+  StackGuardSeed made{0, 0};
   std::uint64_t seed = 0;
   if (use_hardware) seed = MixHardware(seed, &made.hardware_words);
   // Guessable each alone, and all that a processor without random numbers leaves.
@@ -112,7 +111,7 @@ namespace stack_guard {
   return made;
 }
 
-[[noreturn, gnu::no_stack_protector]] void EndAfterFailedCheck(bool allow_fast_fail) {
+[[noreturn, gnu::no_stack_protector]] void EndAfterFailedStackCheck(bool allow_fast_fail) {
   // Nothing of the process may run once its stack is known to be overwritten: no message box, no
   // handler, no DLL's detach. Fast fail (Windows 8 and later) ends it in the kernel and has
   // Windows record the crash, as its own stack checks do; before it, the exit code says why.
@@ -124,32 +123,35 @@ namespace stack_guard {
   }
 }
 
-}  // namespace stack_guard
+}  // namespace platform::win
 
+// The names the compiler's checks call, in C's linkage and the global namespace.
 extern "C" {
 
 // Read by every guarded function as it starts and again before it returns.
-std::uintptr_t __stack_chk_guard = kUnseeded;
+std::uintptr_t __stack_chk_guard = platform::win::kUnseeded;
 
 // A guarded function found its stack overwritten.
 [[noreturn, gnu::no_stack_protector]] void __stack_chk_fail() {
-  stack_guard::EndAfterFailedCheck(true);
+  platform::win::EndAfterFailedStackCheck(true);
 }
 
 // A string or memory call would have overrun a buffer of known size (_FORTIFY_SOURCE).
 [[noreturn, gnu::no_stack_protector]] void __cdecl __chk_fail() {
-  stack_guard::EndAfterFailedCheck(true);
+  platform::win::EndAfterFailedStackCheck(true);
 }
 
 }  // extern "C"
 
+namespace platform::win {
 namespace {
 
 // Before every other constructor. No guarded function is on the stack while the value changes:
 // the start-up code and the constructors' runner are the C runtime's, which is not guarded, and
 // any guarded function that ran before has returned.
 [[gnu::constructor(101), gnu::no_stack_protector]] void SeedStackGuard() {
-  __stack_chk_guard = stack_guard::MakeGuard(true).guard;
+  __stack_chk_guard = MakeStackGuard(true).guard;
 }
 
 }  // namespace
+}  // namespace platform::win

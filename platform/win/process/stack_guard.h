@@ -5,19 +5,19 @@
 // through the system's fast fail where it has one.
 #include <cstdint>
 
-namespace stack_guard {
+namespace platform::win {
 
-struct Seed {
+struct StackGuardSeed {
   std::uintptr_t guard;
   // How many 32-bit words of the processor's random numbers went into it (0: none offered).
   int hardware_words;
 };
 
 // A new guard; with use_hardware false, from the fallback inputs alone.
-Seed MakeGuard(bool use_hardware);
+StackGuardSeed MakeStackGuard(bool use_hardware);
 
 // Ends the process after a failed check; with allow_fast_fail false, as on a system without
 // fast fail.
-[[noreturn]] void EndAfterFailedCheck(bool allow_fast_fail);
+[[noreturn]] void EndAfterFailedStackCheck(bool allow_fast_fail);
 
-}  // namespace stack_guard
+}  // namespace platform::win

@@ -6,12 +6,12 @@
 
 #include "platform/failure.h"
 #include "platform/win/process/failure_report.h"
-#include "platform/win/access/named_box.h"
+#include "platform/win/accessibility/named_box.h"
 #include "platform/win/program_resources.h"
 #include "platform/win/window/screen_dpi.h"
 #include "platform/win/system_text.h"
 #include "platform/win/text_convert.h"
-#include "platform/win/access/value_change.h"
+#include "platform/win/accessibility/value_change.h"
 
 namespace platform::win {
 

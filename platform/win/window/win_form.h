@@ -12,7 +12,7 @@
 #include "platform/layout.h"
 #include "platform/win/window/form_fonts.h"
 #include "platform/win/window/handler_gate.h"
-#include "platform/win/access/value_change.h"
+#include "platform/win/accessibility/value_change.h"
 
 namespace platform::win {
 

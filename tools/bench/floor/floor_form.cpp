@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/win/access/named_box.h"
+#include "platform/win/accessibility/named_box.h"
 #include "platform/win/text_convert.h"
 #include "platform/win/window/form_fonts.h"
 #include "platform/win/window/screen_dpi.h"

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "ostrel/ostrel_layout.h"
-#include "platform/win/access/oleacc_library.h"
+#include "platform/win/accessibility/oleacc_library.h"
 #include "tools/bench/floor/floor_binding.h"
 #include "tools/bench/floor/floor_form.h"
 #include "vantic/vantic_layout.h"

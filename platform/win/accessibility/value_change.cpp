@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/access/value_change.h"
+#include "platform/win/accessibility/value_change.h"
 
 #include <algorithm>
 

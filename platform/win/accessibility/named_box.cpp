@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/access/named_box.h"
+#include "platform/win/accessibility/named_box.h"
 
 #include <wrl/client.h>
 
@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/win/access/named_accessible.h"
-#include "platform/win/access/oleacc_library.h"
+#include "platform/win/accessibility/named_accessible.h"
+#include "platform/win/accessibility/oleacc_library.h"
 
 namespace platform::win {
 

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/access/named_accessible.h"
+#include "platform/win/accessibility/named_accessible.h"
 
 #include <wrl/client.h>
 
-#include <atomic>
 #include <new>
 
 namespace platform::win {
@@ -12,15 +11,12 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-std::atomic<long> g_live{0};
-
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
 class NamedAccessible final : public IAccessible, public IOleWindow {
  public:
   NamedAccessible(IAccessible* standard, const std::wstring& name)
       : standard_(standard), name_(name) {
-    ++g_live;
     // Screen readers ask the object for its window through IOleWindow.
     standard_.As(&window_);
   }
@@ -140,7 +136,7 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
   }
 
  private:
-  ~NamedAccessible() { --g_live; }
+  ~NamedAccessible() = default;
 
   LONG references_ = 1;
   ComPtr<IAccessible> standard_;
@@ -149,8 +145,6 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
 };
 
 }  // namespace
-
-long LiveNamedAccessibles() { return g_live; }
 
 IAccessible* MakeNamedAccessible(IAccessible* standard, const std::wstring& name) {
   return new (std::nothrow) NamedAccessible(standard, name);

@@ -21,8 +21,4 @@ namespace platform::win {
 // when there is no memory for it.
 IAccessible* MakeNamedAccessible(IAccessible* standard, const std::wstring& name);
 
-// How many of these objects the process holds now. Each screen reader's question makes one, and
-// its last Release, the reader's or the marshaller's, must end it.
-long LiveNamedAccessibles();
-
 }  // namespace platform::win
