@@ -2,10 +2,15 @@
 #include "vantic/band_plan.h"
 
 #include <iterator>
+#include <optional>
 
 namespace vantic {
 
 namespace {
+
+// The lowest local oscillator a push uses: band 0's, any band past the plan's, and a first push
+// on a band below 0.
+constexpr double kOscillatorFloorKHz = 22'000;
 
 // The local oscillator of each band index from 0 up, kHz. Band 0, like every band past the end
 // of the plan, takes the floor.
@@ -30,13 +35,14 @@ constexpr double kUsualIntermediateKHz = 28'100;
 // A reading is in 10 Hz units.
 constexpr double kReadingUnitsPerKHz = 100;
 
-}  // namespace
-
+// The plan's oscillator for a band index; none for a band below 0 (the last one stays).
 std::optional<double> LocalOscillatorKHz(std::int16_t band) {
   if (band < 0) return std::nullopt;
   if (static_cast<std::size_t>(band) < std::size(kPlanKHz)) return kPlanKHz[band];
   return kOscillatorFloorKHz;
 }
+
+}  // namespace
 
 double PushOscillatorKHz(std::int16_t band, double last) {
   const double oscillator = LocalOscillatorKHz(band).value_or(last);

@@ -2,7 +2,6 @@
 #pragma once
 // The transverter's band plan and IF rule, in kHz.
 #include <cstdint>
-#include <optional>
 
 namespace vantic {
 
@@ -10,12 +9,6 @@ namespace vantic {
 // before the first): the plan's for a band of 0 or more; for a band below 0 the last one again,
 // but never below the plan's floor of 22 000 kHz, which only a first push on such a band meets.
 double PushOscillatorKHz(std::int16_t band, double last);
-
-// The local oscillator for a band index; none for a band below 0 (the last one stays).
-std::optional<double> LocalOscillatorKHz(std::int16_t band);
-
-// The lowest local oscillator a push uses.
-constexpr double kOscillatorFloorKHz = 22000;
 
 // The IF in kHz for a reading in 10 Hz units: below 27 000 kHz the transverter's usual
 // 28 100 kHz is taken instead.

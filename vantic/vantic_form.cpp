@@ -32,9 +32,8 @@ void VanticForm::SetRig() {
   link_.BindLogger();
   link_.ReadLogFrequency();
   link_.ReadBand();
-  if (auto oscillator = LocalOscillatorKHz(exchange.band)) bandf = *oscillator;
+  bandf = PushOscillatorKHz(exchange.band, bandf);
   freqflo2 = IntermediateKHz(freqflo);
-  if (bandf < kOscillatorFloorKHz) bandf = kOscillatorFloorKHz;
   freqflo3 = bandf + freqflo2;
   link_.PushLogFrequency(freqflo3);
   // Shown as soon as the logger has it, and told to the action, so that a read-back the logger
