@@ -217,6 +217,8 @@ TEST_F(BusyLoggerTest, AnActionRefusedCallAfterCallAsksAfterTenSecondsInAll) {
   ASSERT_TRUE(vantic->WaitForText(vantic::kPushedBox, kVantic.set_rig_shows));
   std::vector<std::string> expected = CallNames(before_the_box);
   expected.insert(expected.end(), kVantic.set_rig_calls.begin(), kVantic.set_rig_calls.end());
+  // The pushed value shows before the read-back: the journal is whole once its calls are in.
+  EXPECT_TRUE(WaitUntil([&] { return JournalSince(mark).size() >= expected.size(); }));
   EXPECT_EQ(CallNames(JournalSince(mark)), expected) << Dump(JournalSince(mark));
   ExpectAliveAndQuiet(*vantic);
 }

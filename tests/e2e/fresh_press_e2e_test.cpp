@@ -98,6 +98,10 @@ TEST_P(RestartDuringAPress, TheNewLoggerGetsTheWaitingReading) {
   const std::string pushed = WaitForCall(drive::kPushPrefix);
   const double took = SecondsSince(registered);
   ASSERT_TRUE(program->WaitForText(vantic::kPushedBox, "144100"));
+  // The pushed value shows as soon as the logger has it; the press ends with the read-back.
+  EXPECT_TRUE(program->WaitForText(vantic::kBandBox, "1"));
+  EXPECT_TRUE(
+      WaitUntil([&] { return JournalSince(0).size() >= kBusyVantic.set_rig_calls.size(); }));
   const std::vector<std::string> journal = JournalSince(0);
   std::cout << "logger restarted " << c.name << ": Vantic " << kArch << " pushed to the new logger "
             << std::fixed << std::setprecision(2) << took
@@ -133,9 +137,9 @@ TEST_F(FreshPressTest, ABandChangedDuringARefusedPushIsTheBandPushed) {
   standin->Set(L"band", short{1});
   standin->Busy(BusyWay::CallRejected, 0ms);
   ASSERT_TRUE(program->WaitForText(vantic::kPushedBox, "144100.55"));
+  EXPECT_TRUE(program->WaitForText(vantic::kBandBox, "1"));  // the read-back after the push
   const std::vector<std::string> journal = JournalSince(mark);
   EXPECT_EQ(Pushes(journal), std::vector<std::string>{"144100.55"}) << Dump(journal);
-  EXPECT_EQ(program->Text(vantic::kBandBox), "1");
 }
 
 // A logger that opens a dialog right after it takes the push: the read-back is refused, the press
@@ -147,18 +151,20 @@ TEST_F(FreshPressTest, ARefusedReadBackPushesTheSameReadingAgainNeverAnOlderOne)
   standin->BusyAfter(L"SetLogFrequencyEx", 1s);
   dir.WriteFrequency("2810000\r\n");
   ASSERT_NE(WaitForCall(drive::kPushPrefix, mark, 2), "");
-  ASSERT_TRUE(program->WaitForText(vantic::kPushedBox, "2304100"));
+  // The press made again is whole once its read-back is in: the third getband since the mark.
+  ASSERT_NE(WaitForCall("getband", mark, 3), "");
   dir.WriteFrequency("2810055\r\n");
   ASSERT_NE(WaitForCall(drive::kPushPrefix, mark, 3), "");
-  const std::vector<std::string> journal = JournalSince(mark);
-  std::cout << "refused read-back, Vantic " << kArch << "; the journal:\n"
-            << Dump(journal) << std::endl;
   std::vector<std::string> expected = {"GetEntry", "getlogfrequency", "getband",
                                        "SetLogFrequencyEx"};
   for (int press = 0; press < 2; ++press) {
     expected.insert(expected.end(), kBusyVantic.set_rig_calls.begin(),
                     kBusyVantic.set_rig_calls.end());
   }
+  EXPECT_TRUE(WaitUntil([&] { return JournalSince(mark).size() >= expected.size(); }));
+  const std::vector<std::string> journal = JournalSince(mark);
+  std::cout << "refused read-back, Vantic " << kArch << "; the journal:\n"
+            << Dump(journal) << std::endl;
   EXPECT_EQ(CallNames(journal), expected) << Dump(journal);
   EXPECT_EQ(Pushes(journal), (std::vector<std::string>{"2304100", "2304100", "2304100.55"}));
 }

@@ -60,8 +60,9 @@ TEST_F(VanticTest, WorkedExamplePushesIfPlusLocalOscillator) {
   EXPECT_EQ(Feed("2810000\r\n"), PushLine("2304100"));
   EXPECT_TRUE(vantic->WaitForText(kPushedBox, "2304100"));
   EXPECT_EQ(vantic->Text(kReadingBox), " 2810000");
+  // The pushed value shows as soon as the logger has it; the read-back's boxes follow.
+  EXPECT_TRUE(vantic->WaitForText(kReceiveBox, "2304100"));  // the logger took the push
   EXPECT_EQ(vantic->Text(kBandBox), "6");
-  EXPECT_EQ(vantic->Text(kReceiveBox), "2304100");  // the logger took the pushed frequency
 }
 
 TEST_F(VanticTest, EveryCallHasItsNameKindsAndPassing) {
@@ -83,6 +84,7 @@ TEST_F(VanticTest, EveryCallHasItsNameKindsAndPassing) {
       "getlogfrequency(I2 byref 3, R8 byref 14074, R8 byref 14074, I2 byref 1) -> EMPTY",
       "getband() -> I2 6",
   };
+  EXPECT_TRUE(WaitUntil([&] { return standin->Journal().size() >= expected.size(); }));
   EXPECT_EQ(standin->Journal(), expected) << Dump(standin->Journal());
 }
 
