@@ -11,7 +11,8 @@ ExternalProject_Add(station_programs
   SOURCE_DIR ${STATION_ROOT}
   BINARY_DIR ${STATION_PROGRAMS_TREE}
   PREFIX ${CMAKE_BINARY_DIR}/programs-stamp
-  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${STATION_ROOT}/cmake/mingw-w64-${station_processor}-programs.cmake
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${STATION_ROOT}/cmake/mingw-w64-${station_processor}-programs.cmake
   CMAKE_CACHE_ARGS -DCMAKE_BUILD_TYPE:STRING=${CMAKE_BUILD_TYPE}
                    -DSTATION_VERSION:STRING=${STATION_VERSION}
                    -DSTATION_BUILD_NUMBER:STRING=${STATION_BUILD_NUMBER}
@@ -19,4 +20,5 @@ ExternalProject_Add(station_programs
   INSTALL_COMMAND ""
   # Its own build decides what is out of date.
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${STATION_PROGRAMS_TREE}/vantic/vantic.exe ${STATION_PROGRAMS_TREE}/ostrel/ostrel.exe)
+  BUILD_BYPRODUCTS ${STATION_PROGRAMS_TREE}/vantic/vantic.exe
+                   ${STATION_PROGRAMS_TREE}/ostrel/ostrel.exe)

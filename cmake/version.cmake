@@ -63,8 +63,11 @@ if(missing)
 endif()
 
 # The commit, and the one a given version names, must be the tree's.
-if(NOT STATION_COMMIT STREQUAL "" AND NOT STATION_COMMIT MATCHES "^[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]+$")
-  message(FATAL_ERROR "the commit \"${STATION_COMMIT}\" is not a commit's hash (7 to 40 digits 0-9a-f)")
+string(LENGTH "${STATION_COMMIT}" given_length)
+if(NOT STATION_COMMIT STREQUAL "" AND
+   (NOT STATION_COMMIT MATCHES "^[0-9a-f]+$" OR given_length LESS 7 OR given_length GREATER 40))
+  message(FATAL_ERROR "the commit \"${STATION_COMMIT}\" is not a commit's hash "
+                      "(7 to 40 digits 0-9a-f)")
 endif()
 set(commit "${STATION_COMMIT}")
 if(has_git)

@@ -65,14 +65,17 @@ if [ "$(tree_git rev-parse --is-shallow-repository)" != false ]; then
   [ -n "$version" ] || missing+=("--version $project+gCOMMIT")
   [ -n "$build" ] || missing+=("--build-number N")
 fi
-if ! tree_git rev-parse HEAD >/dev/null; then
+if tree_git rev-parse HEAD >/dev/null; then
+  where="a shallow clone, so the release cannot count its commits"
+  hint="or fetch the whole history (git fetch --unshallow)"
+else
+  where="without .git (an archive or a copy), so the release cannot read its version from it"
+  hint="(the commit's hash and time where the history is: git log -1 --format='%H %ct')"
   [ -n "$commit" ] || missing+=("--commit HASH")
   [ -n "$epoch" ] || missing+=("--time SECONDS")
 fi
 if [ ${#missing[@]} -gt 0 ]; then
-  say "$source has not the project's history (a shallow clone, an archive or a copy without" \
-      ".git), so the release cannot read its version from it: give ${missing[*]}" \
-      "(the commit's hash and time: git log -1 --format='%H %ct' where the history is)"
+  say "$source is $where: give ${missing[*]} $hint"
   exit 2
 fi
 [ -n "$epoch" ] || epoch=$(tree_git log -1 --format=%ct)

@@ -101,7 +101,7 @@ RELEASE_CASES=(
 for row in "${RELEASE_CASES[@]}"; do
   IFS='|' read -r tree named unnamed <<<"$row"
   if "$HERE/release.sh" "$work/$tree" "$work/release-$tree" >"$work/release-$tree.log" 2>&1 ||
-     ! grep -qF "give $named (" "$work/release-$tree.log" ||
+     ! grep -qF "give $named " "$work/release-$tree.log" ||
      { [ -n "$unnamed" ] && grep -qF -- "$unnamed" "$work/release-$tree.log"; } ||
      [ -d "$work/release-$tree/x64" ]; then
     say "release.sh on the $tree tree with no flags: expected one message naming \"$named\"" \
