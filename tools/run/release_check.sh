@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 # What a built release's programs claim of themselves, read from the zips in DIST: the header
 # (Vista's subsystem 6.0, terminal-server aware, NX and ASLR; on x86 NO_SEH, and no code that
-# registers an exception handler, which would make that a lie), and a version resource whose
-# file version is the zip's and whose version text is BUILDINFO.txt's; and SHA256SUMS, which
-# must cover every file of the release.
+# registers an exception handler, which would make that a lie), the imports
+# (tests/e2e/check_imports.cmake), and a version resource whose numbers and strings are the
+# zip's, whose flags mark a build of uncommitted changes and whose Commit is BUILDINFO.txt's; and
+# SHA256SUMS, which must cover every file of the release but RELEASE.txt, which names them all.
 #   release_check.sh DIST
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -70,6 +71,10 @@ for zip in "$dist"/Vantic-Ostrel-*.zip; do
     fi
     # The numbers and the strings agree with the zip's name; a build of uncommitted changes is
     # marked VS_FF_PRIVATEBUILD (8); the commit is BUILDINFO.txt's.
+    # Windows' own DLLs alone, and none of the functions a one-thread program has no use for.
+    cmake -DOBJDUMP="$(arch_field "$arch" triple)-objdump" -DPROGRAM="$exe" \
+      -P "$ROOT/tests/e2e/check_imports.cmake" >"$work/imports.txt" 2>&1 ||
+      fail "$what: $(grep -v '^--' "$work/imports.txt" | tr -s ' \n' ' ')"
     got=$(file_version "$exe")
     flags=0x0
     [ "$number" = "${number%-dirty}" ] || flags=0x8
@@ -95,4 +100,5 @@ for zip in "$dist"/Vantic-Ostrel-*.zip; do
 done
 if grep -o '@[A-Z0-9_]*@' "$dist/RELEASE.txt"; then fail "RELEASE.txt holds a name left unfilled"; fi
 [ "$failures" -eq 0 ] || exit 1
-say "the release's programs: subsystem 6.0, terminal-server aware, x86 without SEH, versions agree"
+say "the release's programs: subsystem 6.0, terminal-server aware, x86 without SEH, Windows' own" \
+    "imports alone, versions agree"
