@@ -103,4 +103,5 @@ for key in "$cert_fingerprint" "$fingerprint" "$minisign_id"; do
 done
 "$HERE/release_check.sh" "$signed" || fail "the signed release's programs lost what release_check.sh holds"
 [ "$failures" -eq 0 ] || exit 1
-say "signed: every program verifies and is the unsigned one less its signature; SHA256SUMS verifies"
+say "signed: every program verifies, SHA-1 and SHA-256 nested, and is the unsigned one less its" \
+    "signatures; SHA256SUMS verifies; BUILDINFO.txt names the tools and RELEASE.txt the keys"
