@@ -8,7 +8,13 @@ function(station_program target)
   add_library(${arg_CORE} STATIC ${arg_SOURCES})
   station_warnings(${arg_CORE})
   target_link_libraries(${arg_CORE} PUBLIC station)
-  if(WIN32)
+  if(WIN32 AND NOT STATION_PROGRAMS_ONLY)
+    # The tests' tree takes the program from the programs' own tree (cmake/programs_tree.cmake).
+    add_executable(${target} IMPORTED GLOBAL)
+    set_target_properties(${target} PROPERTIES
+      IMPORTED_LOCATION ${STATION_PROGRAMS_TREE}/${target}/${target}.exe)
+    add_dependencies(${target} station_programs)
+  elseif(WIN32)
     station_windows_program(${target} MAIN ${arg_MAIN} NAME ${arg_NAME}
       DESCRIPTION "${arg_DESCRIPTION}" ICON ${CMAKE_CURRENT_SOURCE_DIR}/${arg_ICON})
     target_link_libraries(${target} PRIVATE ${arg_CORE} platform_win station_stack_guard)

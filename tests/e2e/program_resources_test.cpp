@@ -66,7 +66,9 @@ bool HasPng256Frame(HMODULE module) {
 }
 
 TEST(ProgramResources, PropertiesShowNameDescriptionAndTheBuildsVersion) {
-  const std::wstring version = Widen(STATION_VERSION_TEXT);
+  // The strings read as the numbers do (1.0.0.62, "-dirty" after uncommitted changes), the
+  // commit in a field of its own.
+  const std::wstring version = Widen(STATION_VERSION_NUMBER);
   for (const ProgramCase& program : kPrograms) {
     SCOPED_TRACE(Narrow(program.name));
     std::vector<BYTE> block = VersionBlock(program.exe());
@@ -75,6 +77,7 @@ TEST(ProgramResources, PropertiesShowNameDescriptionAndTheBuildsVersion) {
     EXPECT_EQ(VersionString(block, L"OriginalFilename"), program.file);
     EXPECT_EQ(VersionString(block, L"FileVersion"), version);
     EXPECT_EQ(VersionString(block, L"ProductVersion"), version);
+    EXPECT_EQ(VersionString(block, L"Commit"), Widen(STATION_VERSION_COMMIT));
     EXPECT_EQ(VersionString(block, L"FileDescription").rfind(std::wstring(program.name) + L": ", 0),
               0u);
     // The holder and the terms, as LICENSE gives them.
@@ -85,6 +88,9 @@ TEST(ProgramResources, PropertiesShowNameDescriptionAndTheBuildsVersion) {
     ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+    // A build of uncommitted changes says so where Windows' tools look, and why.
+    EXPECT_EQ((fixed->dwFileFlags & VS_FF_PRIVATEBUILD) != 0, STATION_VERSION_DIRTY == 1);
+    EXPECT_EQ(VersionString(block, L"PrivateBuild").empty(), STATION_VERSION_DIRTY == 0);
     // The fourth number tells apart the builds between two tags.
     EXPECT_EQ(LOWORD(fixed->dwFileVersionLS), STATION_VERSION_BUILD);
     EXPECT_EQ(LOWORD(fixed->dwProductVersionLS), STATION_VERSION_BUILD);

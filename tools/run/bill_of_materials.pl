@@ -6,17 +6,30 @@
 # it: the archive members and objects its linker map names from the system's folders, and
 # xxHash, whose functions are inlined from its header, from the program's debug information.
 # A linked file no component below claims stops the bill: a library that joins the
-# programs must be named here, with its licence, and in tools/dist/NOTICE.txt.
-#   bill_of_materials.pl NAME VERSION EPOCH NOTICE PROGRAM=EXE,MAP,DEBUG...
+# programs must be named here, with its licence, and in tools/dist/NOTICE.txt. The zip's text
+# files (the guide, the licence and the notices) are listed as files. Each package has its
+# package URL in canonical form (tools/run/purl.pm): the programs as generic packages of the
+# release, the libraries as the Debian packages, with the Debian release, that installed them.
+#   bill_of_materials.pl NAME VERSION EPOCH NOTICE COMMIT PROGRAM=EXE,MAP,DEBUG... file:TEXT...
 use strict;
 use warnings;
 use Cwd qw(abs_path);
 use Digest::SHA;
 use JSON::PP;
 use POSIX qw(strftime);
+use FindBin;
+use lib $FindBin::Bin;
+use purl qw(purl_string);
 
-@ARGV >= 5 or die "usage: bill_of_materials.pl NAME VERSION EPOCH NOTICE PROGRAM=EXE,MAP,DEBUG...\n";
-my ($name, $version, $epoch, $notice, @programs) = @ARGV;
+@ARGV >= 6 or die "usage: bill_of_materials.pl NAME VERSION EPOCH NOTICE COMMIT PROGRAM=EXE,MAP,DEBUG... file:TEXT...\n";
+my ($name, $version, $epoch, $notice, $commit, @items) = @ARGV;
+my @programs = grep { !/^file:/ } @items;
+my @texts = map { s/^file://r } grep { /^file:/ } @items;
+my $distro = do {
+  my $release = `. /etc/os-release 2>/dev/null && printf '%s' "\$ID-\$VERSION_ID"`;
+  $release =~ /^[a-z]+-[0-9.]+$/ or die "/etc/os-release names no Debian release\n";
+  $release;
+};
 
 my $gcc = 'GPL-3.0-or-later WITH GCC-exception-3.1';
 # Each component: the linked files it claims (their names, as the map gives them), and its
@@ -26,8 +39,6 @@ my @COMPONENTS = (
   { id => 'mingw-w64-runtime', name => 'mingw-w64 runtime',
     files => qr/^(crt2\.o|libmingw32\.a|libmingwex\.a|libmsvcrt\.a|lib(kernel32|user32|gdi32|ole32|oleaut32|oleacc|uuid|advapi32|shell32|comctl32)\.a)$/,
     licence => 'ZPL-2.1 AND LicenseRef-gdtoa AND LicenseRef-mingw-pformat' },
-  { id => 'winpthreads', name => 'winpthreads', files => qr/^lib(win)?pthread\.a$/,
-    licence => 'MIT' },
   { id => 'libstdcxx', name => 'libstdc++', files => qr/^libstdc\+\+\.a$/,
     licence => "$gcc AND GPL-2.0-or-later WITH GCC-exception-2.0 AND BSL-1.0 AND MIT" },
   { id => 'libgcc', name => 'libgcc', files => qr/^(libgcc\.a|libgcc_eh\.a|crtbegin\.o|crtend\.o)$/,
@@ -36,7 +47,7 @@ my @COMPONENTS = (
   { id => 'xxhash', name => 'xxHash', files => qr/^xxhash\.h$/, licence => 'BSD-2-Clause' },
 );
 # The NOTICE.txt sections that hold the text of each LicenseRef.
-my %EXTRACTED = ('LicenseRef-gdtoa' => 3, 'LicenseRef-mingw-pformat' => 4);
+my %EXTRACTED = ('LicenseRef-gdtoa' => 2, 'LicenseRef-mingw-pformat' => 3);
 
 sub read_file {
   my ($file) = @_;
@@ -104,6 +115,7 @@ for my $program (@programs) {
   my ($file, $paths) = split /=/, $program, 2;
   my ($exe, $map, $debug) = split /,/, $paths;
   (my $id = "SPDXRef-Program-$file") =~ s/[^A-Za-z0-9.-]/-/g;
+  (my $base = $file) =~ s/\.exe$//;
   my $sha = Digest::SHA->new(256)->addfile($exe, 'b')->hexdigest;
   $digest->add("$file $sha\n");
   push @describes, $id;
@@ -115,6 +127,12 @@ for my $program (@programs) {
     copyrightText => 'Copyright (C) 2026 the Vantic and Ostrel developers',
     checksums => [{ algorithm => 'SHA256', checksumValue => $sha }],
     primaryPackagePurpose => 'APPLICATION',
+    sourceInfo => "built from the Vantic and Ostrel source at commit $commit",
+    externalRefs => [{
+      referenceCategory => 'PACKAGE-MANAGER', referenceType => 'purl',
+      referenceLocator => purl_string(type => 'generic', namespace => 'vantic-ostrel',
+                                      name => $base, version => $version,
+                                      qualifiers => { arch => $name =~ s/.*-//r }) }],
   };
   my $linked = linked_files($map);
   # xxHash is compiled in from its header, so the map names no archive of it.
@@ -165,8 +183,10 @@ for my $program (@programs) {
         . "package $package $about->{version}; into $file: $linked_text",
       externalRefs => [{
         referenceCategory => 'PACKAGE-MANAGER', referenceType => 'purl',
-        referenceLocator => "pkg:deb/debian/$package\@$about->{version}?arch=$about->{arch}"
-          . "&upstream=$about->{source}" }],
+        referenceLocator => purl_string(type => 'deb', namespace => 'debian', name => $package,
+                                        version => $about->{version},
+                                        qualifiers => { arch => $about->{arch}, distro => $distro,
+                                                        upstream => $about->{source} }) }],
     };
     $component_package{$cid} = $entry;
     push @packages, $entry;
@@ -181,6 +201,27 @@ my @extracted = map {
   { licenseId => $_, extractedText => $text, name => $_ =~ s/^LicenseRef-//r }
 } sort keys %EXTRACTED;
 
+# The zip's text files, with the checksums SPDX asks of a file.
+my (@files, @file_ids);
+my %TEXT_LICENCE = ('LICENSE.txt' => 'MIT', 'README.txt' => 'MIT', 'NOTICE.txt' => 'NOASSERTION');
+for my $text (@texts) {
+  (my $base = $text) =~ s{.*/}{};
+  (my $fid = "SPDXRef-File-$base") =~ s/[^A-Za-z0-9.-]/-/g;
+  my $sha1 = Digest::SHA->new(1)->addfile($text, 'b')->hexdigest;
+  my $sha256 = Digest::SHA->new(256)->addfile($text, 'b')->hexdigest;
+  $digest->add("$base $sha256\n");
+  push @file_ids, $fid;
+  push @files, {
+    SPDXID => $fid, fileName => "./$name/$base", fileTypes => ['TEXT', 'DOCUMENTATION'],
+    checksums => [{ algorithm => 'SHA1', checksumValue => $sha1 },
+                  { algorithm => 'SHA256', checksumValue => $sha256 }],
+    licenseConcluded => $TEXT_LICENCE{$base} // 'NOASSERTION',
+    licenseInfoInFiles => ['NOASSERTION'],
+    copyrightText => $base eq 'NOTICE.txt' ? 'NOASSERTION'
+                                             : 'Copyright (C) 2026 the Vantic and Ostrel developers',
+  };
+}
+
 my $hex = $digest->hexdigest;
 my $bill = {
   spdxVersion => 'SPDX-2.3', dataLicense => 'CC0-1.0', SPDXID => 'SPDXRef-DOCUMENT',
@@ -192,12 +233,13 @@ my $bill = {
   creationInfo => { created => $created,
                     creators => ['Organization: The Vantic and Ostrel developers',
                                  'Tool: tools/run/bill_of_materials.pl'] },
-  documentDescribes => \@describes,
+  documentDescribes => [@describes, @file_ids],
   packages => [@program_packages, @packages],
+  files => \@files,
   hasExtractedLicensingInfos => \@extracted,
   relationships => [
     (map { { spdxElementId => 'SPDXRef-DOCUMENT', relationshipType => 'DESCRIBES',
-             relatedSpdxElement => $_ } } @describes),
+             relatedSpdxElement => $_ } } @describes, @file_ids),
     @relationships ],
 };
 print JSON::PP->new->canonical->pretty->indent_length(2)->encode($bill);

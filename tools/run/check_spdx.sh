@@ -14,7 +14,7 @@ spdx_line() {  # file
   case $1 in
     tests/fuzz/corpus/*) ;;
     *.cpp | *.h | *.rc.in) echo "// $TAG" ;;
-    CMakeLists.txt | */CMakeLists.txt | *.cmake | *.sh | *.pl) echo "# $TAG" ;;
+    CMakeLists.txt | */CMakeLists.txt | *.cmake | *.sh | *.pl | *.pm) echo "# $TAG" ;;
     *.manifest) echo "<!-- $TAG -->" ;;
     *) if [ "$(head -c 2 "$1")" = '#!' ]; then echo "# $TAG"; fi ;;
   esac

@@ -24,8 +24,8 @@ rm -f "$done"
 say "starting the logger stand-in, Vantic and Ostrel under Wine (display $DISPLAY)"
 wine explorer "/desktop=$DEMO_DESKTOP,$DEMO_DESKTOP_SIZE" "$win/tools/demo/demo_driver.exe" \
   "$(winepath -w "$win/tools/standin/logger_standin.exe")" \
-  "$(winepath -w "$win/vantic/vantic.exe")" \
-  "$(winepath -w "$win/ostrel/ostrel.exe")" \
+  "$(winepath -w "$win/programs/vantic/vantic.exe")" \
+  "$(winepath -w "$win/programs/ostrel/ostrel.exe")" \
   "$(winepath -w "$done")" >"$log" 2>&1 &
 driver=$!
 for i in $(seq 1 1200); do

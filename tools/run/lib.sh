@@ -15,6 +15,7 @@ BUILD=$ROOT/build
 JOBS=$(nproc 2>/dev/null || echo 2)
 PACKAGES=(cmake make g++ googletest libgtest-dev libgmock-dev
           g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev g++-mingw-w64-i686-posix mingw-w64-i686-dev
+          g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32
           wine wine64 wine32:i386 fonts-wine xvfb x11-utils imagemagick
           clang libclang-rt-14-dev clang-format-14 zip unzip perl libxxhash-dev
           osslsigncode openssl gnupg minisign)
@@ -46,8 +47,9 @@ for _row in "${ARCH_TABLE[@]}"; do WINDOWS_ARCHS+=("${_row%%|*}"); done
 unset _row
 
 # Prints one field of the architecture's row: its mingw-w64 triple, its build folder, the peer
-# architecture, or its toolchain file (in SOURCE, default the tree).
-arch_field() {  # arch triple|dir|peer|toolchain [source]
+# architecture, or a toolchain file (in SOURCE, default the tree): the tests' and tools'
+# (posix-thread compilers) or the programs' (win32-thread compilers, no thread library).
+arch_field() {  # arch triple|dir|peer|toolchain|programs-toolchain [source]
   local row name triple dir peer
   for row in "${ARCH_TABLE[@]}"; do
     IFS='|' read -r name triple dir peer <<<"$row"
@@ -57,6 +59,7 @@ arch_field() {  # arch triple|dir|peer|toolchain [source]
       dir) echo "$BUILD/$dir" ;;
       peer) echo "$peer" ;;
       toolchain) echo "${3:-$ROOT}/cmake/mingw-w64-${triple%%-*}.cmake" ;;
+      programs-toolchain) echo "${3:-$ROOT}/cmake/mingw-w64-${triple%%-*}-programs.cmake" ;;
       *) echo "arch_field: no field $2" >&2; return 2 ;;
     esac
     return 0

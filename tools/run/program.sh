@@ -6,7 +6,8 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 [ $# -eq 1 ] || { echo "usage: program.sh vantic/vantic.exe|ostrel/ostrel.exe" >&2; exit 2; }
-exe=$BUILD/windows/$1
+# The programs are built in their own tree inside the Windows build (cmake/programs_tree.cmake).
+exe=$BUILD/windows/programs/$1
 [ -f "$exe" ] || { ensure_packages; "$HERE/build.sh"; }
 ensure_display
 wine "$exe"

@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: MIT
 # The release signed as a distributor would sign it, with a throwaway certificate and keys made
 # here: the release built in build/release (by reproducible.sh) is built again with them, and
-# each program must verify against the certificate and, less its signature, be the unsigned
-# program byte for byte; SHA256SUMS must verify with both its signatures, and a changed copy of
-# it with neither; a time-stamp server that does not answer stops the release. build/release/dist
-# is the unsigned release again at the end.
+# each program must verify against the certificate with a SHA-1 and a nested SHA-256 signature,
+# and, less its signature, be the unsigned program byte for byte; BUILDINFO.txt must name the
+# signing tools and RELEASE.txt the keys; SHA256SUMS must verify with both its signatures, and a
+# changed copy of it with neither; a time-stamp server that does not answer stops the release.
+# build/release/dist is the unsigned release again at the end.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -54,6 +55,12 @@ for zip in "$unsigned"/*.zip; do
         if ! osslsigncode verify -CAfile "$keys/cert.pem" -in "$mine" >"$work/verify-$name-$base.txt" 2>&1; then
           fail "$name/$base does not verify: $(tail -n 5 "$work/verify-$name-$base.txt")"
         fi
+        # A SHA-1 signature for Vista and 7, and nested in it a SHA-256 one, both verified.
+        digests=$(sed -n 's/^Message digest algorithm  *: *\([A-Z0-9]*\).*/\1/p' \
+                    "$work/verify-$name-$base.txt" | tr '\n' ' ')
+        [ "$digests" = "SHA1 SHA256 " ] && grep -q '^Signature Index: 1' "$work/verify-$name-$base.txt" &&
+          grep -qx 'Number of verified signatures: 2' "$work/verify-$name-$base.txt" ||
+          fail "$name/$base is not signed with SHA-1 and a nested SHA-256 signature, both verified (digests: $digests)"
         osslsigncode remove-signature -in "$mine" -out "$work/removed.exe" >/dev/null
         cmp -s "$work/removed.exe" "$file" ||
           fail "$name/$base less its signature is not the unsigned program"
@@ -83,6 +90,18 @@ if "$HERE/release.sh" "$ROOT" "$release" --sign-cert "$keys/cert.pem" --sign-key
    ! grep -q 'timestamping failed' "$work/stamp.txt"; then
   fail "a release with an unreachable time-stamp server did not stop: $(tail -n 3 "$work/stamp.txt")"
 fi
+# BUILDINFO.txt names the signing tools and their versions; RELEASE.txt, the text published
+# with the release, the certificate's, the GnuPG key's fingerprint and the minisign key's ID.
+for package in osslsigncode gnupg minisign; do
+  grep -Eq "^  $package +$(dpkg-query -W -f='${Version}' "$package" | sed 's/[.+]/\\&/g')\$" "$signed/BUILDINFO.txt" ||
+    fail "BUILDINFO.txt does not name $package and its version among the signing tools"
+done
+cert_fingerprint=$(openssl x509 -in "$keys/cert.pem" -noout -fingerprint -sha256 | sed 's/.*=//')
+minisign_id=$(head -n 1 "$keys/minisign.pub" | awk '{ print $NF }')
+for key in "$cert_fingerprint" "$fingerprint" "$minisign_id"; do
+  grep -qxF "  $key" "$signed/RELEASE.txt" || fail "RELEASE.txt does not name the key $key"
+done
 "$HERE/release_check.sh" "$signed" || fail "the signed release's programs lost what release_check.sh holds"
 [ "$failures" -eq 0 ] || exit 1
-say "signed: every program verifies and is the unsigned one less its signature; SHA256SUMS verifies"
+say "signed: every program verifies, SHA-1 and SHA-256 nested, and is the unsigned one less its" \
+    "signatures; SHA256SUMS verifies; BUILDINFO.txt names the tools and RELEASE.txt the keys"
