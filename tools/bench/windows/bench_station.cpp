@@ -112,18 +112,6 @@ void Station::WaitForPush(const WatchedProgram& vantic, const std::string& khz) 
   }
 }
 
-PollingPrograms StartBothBesideBindingFloor(Station& station, const wchar_t* floor_copy,
-                                            const std::wstring& more_floor_arguments) {
-  station.dir().WriteFrequency("2810000\r\n");
-  WatchedProgram& vantic = station.StartVantic();
-  WatchedProgram& ostrel = station.StartOstrel();
-  station.WaitForPush(vantic, "2304100");
-  // The floor pushes the number as read, above any of Vantic's pushes, so that the journal
-  // tells the two apart.
-  WatchedProgram& floor = station.StartFloor(floor_copy, L"--bind" + more_floor_arguments, "floor");
-  return {&vantic, &ostrel, &floor};
-}
-
 WatchedProgram& Station::Start(const std::wstring& exe, const wchar_t* copy_name,
                                const wchar_t* caption, const char* name,
                                const std::wstring& arguments, const drive::ScratchDir* folder) {

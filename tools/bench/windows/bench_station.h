@@ -108,14 +108,4 @@ class Station {
   std::vector<std::unique_ptr<WatchedProgram>> programs_;
 };
 
-// Both programs polling the station's file, Vantic's first push made, and beside them the floor
-// that binds on each change (poll_floor --bind and `more_floor_arguments`, copied as
-// `floor_copy`): the set-up the stability and soak parts share, that they measure the same
-// station.
-struct PollingPrograms {
-  WatchedProgram *vantic, *ostrel, *floor;
-};
-PollingPrograms StartBothBesideBindingFloor(Station& station, const wchar_t* floor_copy,
-                                            const std::wstring& more_floor_arguments = L"");
-
 }  // namespace bench

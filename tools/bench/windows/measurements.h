@@ -11,8 +11,6 @@
 //   scaling    Vantic polling unchanged files of 10 B to 16 MiB: processor time per cycle,
 //              memory, and how long its window takes to answer
 //   start-up   Vantic from process start to showing the logger's band
-//   stability  memory and handles of both programs after 1 and after 7 minutes of a file that
-//              changes four times a second
 //   reader     a screen reader in another process reading one box of each program, and its
 //              whole window, at random moments of the poll cycle
 //   soak       memory growth per screen-reader question and per push, both programs against a
@@ -32,7 +30,6 @@ void MeasureIdle(const BenchOptions& options);
 void MeasureCalls(const BenchOptions& options);
 void MeasureScaling(const BenchOptions& options);
 void MeasureStartUp(const BenchOptions& options);
-void MeasureStability(const BenchOptions& options);
 void MeasureReader(const BenchOptions& options);
 void MeasureSoak(const BenchOptions& options);
 

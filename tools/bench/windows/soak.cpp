@@ -81,7 +81,23 @@ std::vector<HWND> EditBoxes(HWND window) {
   return boxes;
 }
 
-using Programs = PollingPrograms;
+// Both programs polling the station's file, Vantic's first push made, and beside them the floor
+// that binds on each change and answers a screen reader.
+struct Programs {
+  WatchedProgram *vantic, *ostrel, *floor;
+};
+
+Programs StartBothBesideFloor(Station& station) {
+  station.dir().WriteFrequency("2810000\r\n");
+  WatchedProgram& vantic = station.StartVantic();
+  WatchedProgram& ostrel = station.StartOstrel();
+  station.WaitForPush(vantic, "2304100");
+  // The floor pushes the number as read, above any of Vantic's pushes, so that the journal
+  // tells the two apart.
+  WatchedProgram& floor = station.StartFloor(L"poll_floor_soak.exe",
+                                             L"--bind --focused-edit --answer-accessible", "floor");
+  return {&vantic, &ostrel, &floor};
+}
 
 // One program's private memory through a phase, a sample every 300 ms.
 struct Trace {
@@ -298,8 +314,7 @@ void MeasureSoak(const BenchOptions& options) {
        static_cast<long long>(warm.count()), static_cast<long long>(asking.count()),
        static_cast<long long>(pushing.count()));
   Station station(options.exes);
-  const Programs programs = StartBothBesideBindingFloor(station, L"poll_floor_soak.exe",
-                                                        L" --focused-edit --answer-accessible");
+  const Programs programs = StartBothBesideFloor(station);
   // What is made once (the accessibility library, the apartment's server side, the first
   // bindings' caches) is made in each phase's warm-up, before its first sample.
   const Growth asked = AskFor(programs, warm, asking, "question phase");
