@@ -48,10 +48,8 @@ void PumpFor(Clock::duration duration);
 // read through.
 struct WatchedProgram {
   ~WatchedProgram() { program.reset(); }  // ends it before its figures' handle goes
-  CpuSample Cpu() const { return SampleCpu(linux_pid, process.Get()); }
-  MemorySample Memory() const {
-    return SampleMemory(process.Get(), program->ProcessId(), linux_pid);
-  }
+  CpuSample Cpu() const { return SampleCpu(linux_pid); }
+  MemorySample Memory() const { return SampleMemory(process.Get(), linux_pid); }
   HWND window() const { return program->window(); }
 
   std::string name;

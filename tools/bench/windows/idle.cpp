@@ -21,40 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Each program's processor time over the same window, all polling at once, in ms a minute.
-std::vector<double> IdleMsPerMinute(const std::vector<WatchedProgram*>& watched,
-                                    Clock::duration window, const std::string& when) {
-  std::vector<CpuSample> before;
-  for (WatchedProgram* w : watched) before.push_back(w->Cpu());
-  bool server_found = false;
-  double server0 = WineserverSeconds(&server_found);
-  auto start = Clock::now();
-  PumpFor(window);
-  double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  bool server_again = false;
-  double server1 = WineserverSeconds(&server_again);
-  std::vector<double> per_min;
-  for (std::size_t i = 0; i < watched.size(); ++i) {
-    CpuSample after = watched[i]->Cpu();
-    std::string source;
-    double cpu = CpuBetween(before[i], after, &source);
-    per_min.push_back(cpu * 60 / elapsed * 1e3);
-    Row(watched[i]->name + " idle processor time, " + when,
-        Fixed(per_min.back(), 1) + " ms/min (" + Fixed(cpu / elapsed * 100, 3) + " %)",
-        "user+kernel over " + Fixed(elapsed, 0) +
-            " s of polling an unchanged 10-byte file, all at once; " + source + "; " +
-            WindowsCpuNote(before[i], after));
-  }
-  if (server_found && server_again) {
-    double cpu = server1 - server0;
-    Row("wineserver processor time, " + when,
-        Fixed(cpu * 60 / elapsed * 1e3, 0) + " ms/min (" + Fixed(cpu / elapsed * 100, 2) + " %)",
-        "/proc/<pid>/stat utime+stime (" + std::to_string(ClockTicks()) +
-            " ticks/s); serves the programs, the floors, the stand-in and this driver");
-  }
-  return per_min;
-}
-
 // The turns of the rows with goals: long enough for a 1.05 or 1.1 goal to stand clear of the
 // noise, which in 15-s windows is some 16 % from run to run.
 TurnPlan IdleTurns(const BenchOptions& options) {
@@ -77,15 +43,12 @@ void TurnRows(const std::vector<WatchedProgram*>& programs, const TurnRun& run,
 
 }  // namespace
 
-// Each window's edit box that holds the focus blinks its caret only while the window is in
-// front, and the last window shown is. So first Ostrel is shown last, then a floor with a
-// focused edit box is, which puts both programs behind, as the plain floor always is.
+// A window's focused edit box blinks its caret only while the window is in front, and the last
+// window shown is: a floor with a focused edit box, shown last and paused, keeps the programs'
+// windows behind, as the plain floor's always is.
 void MeasureIdle(const BenchOptions& options) {
-  const auto duration = options.quick ? 15s : 60s;
   const TurnPlan turns = IdleTurns(options);
-  Note("idle: %.0f s with Ostrel in front, then by turns of %.0f s",
-       std::chrono::duration<double>(duration).count(),
-       std::chrono::duration<double>(turns.turn).count());
+  Note("idle: by turns of %.0f s", std::chrono::duration<double>(turns.turn).count());
   Station station(options.exes);
   station.dir().WriteFrequency("28100000\r\n");
   WatchedProgram& vantic = station.StartVantic();
@@ -95,18 +58,11 @@ void MeasureIdle(const BenchOptions& options) {
   if (!ostrel.program->WaitForText(kOstrelInBox, "28100000", 30s)) {
     throw std::runtime_error("Ostrel did not show the reading");
   }
-  PumpFor(1s);  // the first cycles' change handling is over
-  const std::vector<double> front =
-      IdleMsPerMinute({&vantic, &ostrel, &floor}, duration, "Ostrel in front");
   WatchedProgram& edit_floor =
       station.StartFloor(L"poll_floor_edit.exe", L"--focused-edit", "floor with a focused edit");
-  PumpFor(1s);
-  const std::vector<double> caret =
-      IdleMsPerMinute({&floor, &edit_floor}, duration / 2, "the edit floor in front");
+  PumpFor(1s);  // the first cycles' change handling is over
   TurnRun run;
   {
-    // The edit floor stays in front, its caret still: the programs' windows are behind, as the
-    // plain floor's always is.
     const Paused in_front(edit_floor);
     run = IdleByTurns({&vantic, &ostrel, &floor}, turns, {{0, 2, 1.1}, {1, 2, 1.1}});
   }
@@ -119,12 +75,6 @@ void MeasureIdle(const BenchOptions& options) {
            how + TurnsSaid(run, turns, 0, 2), 0, TurnNoise(run, 0, 2));
   FloorRow("Ostrel idle processor time", run.per_min[1], run.per_min[2], "ms/min", 1, 1.1,
            how + TurnsSaid(run, turns, 1, 2), 0, TurnNoise(run, 1, 2));
-  FloorRow("Ostrel idle, its window in front", front[1], front[2], "ms/min", 1, 0,
-           "the plain floor, all polling at once, Ostrel shown last (its focused edit box "
-           "blinks its caret)");
-  FloorRow("floor with a focused edit, in front", caret[1], caret[0], "ms/min", 1, 0,
-           "poll_floor --focused-edit shown last against the plain floor, both polling at once: "
-           "the price of a blinking caret");
 }
 
 // Each program's idle cycle against the floor's that does the same job at its least, counted in
