@@ -36,10 +36,6 @@ struct StationExes {
 // parts that run it beside Vantic write readings from 2 800 000 up, above any push of Vantic's.
 bool IsFloorPush(const std::string& line);
 
-// Sets the file's last-write time `days` ago, as a file left by an earlier run is. Throws when it
-// cannot.
-void SetWrittenDaysAgo(const std::wstring& path, int days);
-
 // Waits for the time given while answering this thread's window messages: the COM apartment
 // has a hidden window, and a broadcast must not wait on us.
 void PumpFor(Clock::duration duration);
@@ -69,6 +65,14 @@ class JournalFile {
   std::wstring path_;
   platform::win::ScopedHandle file_;
   std::string pending_;  // the start of a line not yet complete
+};
+
+// A folder Windows virtualizes, under Program Files (x86), holding ft1000file, and its
+// VirtualStore copy written two days before. Made before a station, so that it outlives the
+// programs started in it.
+struct VirtualizedFolder {
+  explicit VirtualizedFolder(const std::string& text);
+  drive::ScratchDir folder, store;
 };
 
 class Station {

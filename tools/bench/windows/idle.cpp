@@ -13,7 +13,6 @@
 #include "tools/bench/windows/report.h"
 #include "tools/bench/windows/spread.h"
 #include "tools/bench/windows/turns.h"
-#include "tools/drive/environment.h"
 #include "tools/drive/scratch_dir.h"
 
 namespace bench {
@@ -85,16 +84,10 @@ void MeasureIdle(const BenchOptions& options) {
 void MeasureCalls(const BenchOptions& options) {
   const auto duration = options.quick ? 6s : 15s;
   Note("calls: strace of each program for %.0f s", std::chrono::duration<double>(duration).count());
-  // Made before the station, so that they outlive the programs started in them.
-  const drive::ScratchDir folder(drive::EnvironmentText(L"ProgramFiles(x86)") +
-                                 L"\\bench-station-" + std::to_wstring(GetCurrentProcessId()));
-  const drive::ScratchDir store(drive::EnvironmentText(L"LOCALAPPDATA") + L"\\VirtualStore" +
-                                folder.path().substr(2));
-  Station station(options.exes);
   const std::string text = "28100000\r\n";
-  store.WriteFrequency(text);
-  SetWrittenDaysAgo(store.File(L"ft1000file"), 2);
-  folder.WriteFrequency(text);
+  const VirtualizedFolder virtualized(text);
+  const drive::ScratchDir& folder = virtualized.folder;
+  Station station(options.exes);
   station.dir().WriteFrequency(text);
   WatchedProgram& vantic = station.StartVantic();
   station.WaitForPush(vantic, "2557000");

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "tools/bench/file_text.h"
 #include "tools/bench/windows/measurements.h"
 #include "tools/bench/windows/process_figures.h"
 #include "tools/bench/windows/report.h"
@@ -23,20 +24,6 @@ using drive::IsPush;
 double AnswerMs(HWND window) {
   const auto took = drive::AnswerTime(window, 5s);
   return took ? Ms(*took) : -1;
-}
-
-std::string FileText(std::size_t size) {  // as the native benchmark: "28100000\r\n" repeated
-  static const char kLine[] = "28100000\r\n";
-  std::string text;
-  text.reserve(size);
-  while (text.size() < size) text += kLine[text.size() % 10];
-  return text;
-}
-
-std::string SizeName(std::size_t size) {
-  if (size >= (1u << 20)) return std::to_string(size >> 20) + " MiB";
-  if (size >= 1024) return std::to_string(size >> 10) + " KiB";
-  return std::to_string(size) + " B";
 }
 
 // The sizes, each file's reading differing in its first eight characters, so that each is pushed
