@@ -19,16 +19,10 @@ struct DigestValue {
 // Drawn once, at the first call, from the system's random source (and the clocks).
 std::uint64_t ProcessDigestSeed();
 
-// The library's inner loop as built for every processor of the target (SSE2 on x86), or built
-// for AVX2, which gives the same digest about four times as fast where the processor offers it.
-enum class DigestLoop { kBaseline, kAvx2 };
-bool ProcessorOffersAvx2();  // and the build has the AVX2 loop
-DigestLoop FastestDigestLoop();
-
 class TailDigest {
  public:
   TailDigest() : TailDigest(ProcessDigestSeed()) {}
-  explicit TailDigest(std::uint64_t seed, DigestLoop loop = FastestDigestLoop());
+  explicit TailDigest(std::uint64_t seed);
   ~TailDigest();
   TailDigest(TailDigest&&) noexcept;
   TailDigest& operator=(TailDigest&&) noexcept;
@@ -49,7 +43,6 @@ class TailDigest {
     void operator()(State* state) const;
   };
   std::uint64_t seed_;
-  DigestLoop loop_;
   std::unique_ptr<State, Free> state_;
 };
 

@@ -28,9 +28,8 @@ std::string SanityText(std::size_t size) {
 }
 
 DigestValue DigestOf(const std::string& text, std::uint64_t seed,
-                     const std::vector<std::size_t>& pieces = {},
-                     feed::DigestLoop loop = feed::FastestDigestLoop()) {
-  TailDigest digest(seed, loop);
+                     const std::vector<std::size_t>& pieces = {}) {
+  TailDigest digest(seed);
   std::size_t at = 0;
   for (std::size_t piece : pieces) {
     if (at + piece > text.size()) break;
@@ -73,17 +72,12 @@ TEST(TailDigest, IsTheLibrarysPublishedValueWhateverThePieces) {
     cuts.push_back(cut);
   }
   cuts.push_back(std::vector<std::size_t>(2367, 1));  // a byte at a time
-  std::vector<feed::DigestLoop> loops = {feed::DigestLoop::kBaseline};
-  if (feed::ProcessorOffersAvx2()) loops.push_back(feed::DigestLoop::kAvx2);
-  for (feed::DigestLoop loop : loops) {
-    for (const Published& p : kPublished) {
-      const std::string text = SanityText(p.size);
-      for (const auto& cut : cuts) {
-        SCOPED_TRACE(std::string(loop == feed::DigestLoop::kAvx2 ? "AVX2, " : "baseline, ") +
-                     std::to_string(p.size) + " bytes, seed " + std::to_string(p.seed) + ", " +
-                     std::to_string(cut.size()) + " first pieces");
-        EXPECT_EQ(DigestOf(text, p.seed, cut, loop), p.value);
-      }
+  for (const Published& p : kPublished) {
+    const std::string text = SanityText(p.size);
+    for (const auto& cut : cuts) {
+      SCOPED_TRACE(std::to_string(p.size) + " bytes, seed " + std::to_string(p.seed) + ", " +
+                   std::to_string(cut.size()) + " first pieces");
+      EXPECT_EQ(DigestOf(text, p.seed, cut), p.value);
     }
   }
 }

@@ -9,7 +9,7 @@ case "$#:${1:-}" in
   0: | 1:--quick) ;;
   *) echo "usage: ./run bench [--quick]" >&2; exit 2 ;;
 esac
-ensure_packages valgrind
+ensure_packages valgrind strace
 "$HERE/build.sh" windows
 # The figures are those of the programs a station runs: the release's, stripped of their debug
 # information, built as ./run dist builds them and taken from its x64 zip.

@@ -28,8 +28,12 @@
 #include "feed/poll_loop.h"
 #include "feed/retry_rule.h"
 #include "platform/loop_host.h"
+#include "tools/bench/file_text.h"
 
 namespace {
+
+using bench::FileText;
+using bench::SizeName;
 
 class MemoryHost : public platform::LoopHost {
  public:
@@ -79,15 +83,6 @@ class CountingHandler : public feed::ChangeHandler {
   unsigned long long changes_ = 0;
 };
 
-// A file as the radio program leaves it, repeated to the size: "28100000\r\n" for 10 bytes.
-std::string FileText(std::size_t size) {
-  static const char kLine[] = "28100000\r\n";
-  std::string text;
-  text.reserve(size);
-  while (text.size() < size) text += kLine[text.size() % 10];
-  return text;
-}
-
 struct Setup {
   std::size_t size;
   bool changed;
@@ -120,12 +115,6 @@ long PeakResidentKiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;  // KiB on Linux
-}
-
-std::string SizeName(std::size_t size) {
-  if (size >= (1u << 20)) return std::to_string(size >> 20) + " MiB";
-  if (size >= 1024) return std::to_string(size >> 10) + " KiB";
-  return std::to_string(size) + " B";
 }
 
 std::string PerCycle(double seconds) {

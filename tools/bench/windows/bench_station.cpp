@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "tools/bench/windows/report.h"
+#include "tools/drive/environment.h"
 #include "tools/drive/journal_lines.h"
 #include "tools/drive/text_convert.h"
 #include "tools/drive/wait_until.h"
@@ -19,6 +20,8 @@ bool IsFloorPush(const std::string& line) {
   return khz && std::stod(*khz) >= 2800000;
 }
 
+namespace {
+
 // Sets the file's last write `days` ago, as a file left by an earlier run is.
 void SetWrittenDaysAgo(const std::wstring& path, int days) {
   const platform::win::ScopedHandle file(CreateFileW(
@@ -32,6 +35,17 @@ void SetWrittenDaysAgo(const std::wstring& path, int days) {
   if (!file || !SetFileTime(file.Get(), nullptr, nullptr, &written)) {
     throw std::runtime_error("cannot set the time of " + Narrow(path));
   }
+}
+
+}  // namespace
+
+VirtualizedFolder::VirtualizedFolder(const std::string& text)
+    : folder(drive::EnvironmentText(L"ProgramFiles(x86)") + L"\\bench-station-" +
+             std::to_wstring(GetCurrentProcessId())),
+      store(drive::EnvironmentText(L"LOCALAPPDATA") + L"\\VirtualStore" + folder.path().substr(2)) {
+  store.WriteFrequency(text);
+  SetWrittenDaysAgo(store.File(L"ft1000file"), 2);
+  folder.WriteFrequency(text);
 }
 
 void PumpFor(Clock::duration duration) {
@@ -110,18 +124,6 @@ void Station::WaitForPush(const WatchedProgram& vantic, const std::string& khz) 
   if (!WaitForPushLine(khz) || !vantic.program->WaitForText(kVanticOutBox, khz, 60s)) {
     throw std::runtime_error("Vantic did not push " + khz);
   }
-}
-
-PollingPrograms StartBothBesideBindingFloor(Station& station, const wchar_t* floor_copy,
-                                            const std::wstring& more_floor_arguments) {
-  station.dir().WriteFrequency("2810000\r\n");
-  WatchedProgram& vantic = station.StartVantic();
-  WatchedProgram& ostrel = station.StartOstrel();
-  station.WaitForPush(vantic, "2304100");
-  // The floor pushes the number as read, above any of Vantic's pushes, so that the journal
-  // tells the two apart.
-  WatchedProgram& floor = station.StartFloor(floor_copy, L"--bind" + more_floor_arguments, "floor");
-  return {&vantic, &ostrel, &floor};
 }
 
 WatchedProgram& Station::Start(const std::wstring& exe, const wchar_t* copy_name,

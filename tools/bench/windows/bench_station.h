@@ -36,10 +36,6 @@ struct StationExes {
 // parts that run it beside Vantic write readings from 2 800 000 up, above any push of Vantic's.
 bool IsFloorPush(const std::string& line);
 
-// Sets the file's last-write time `days` ago, as a file left by an earlier run is. Throws when it
-// cannot.
-void SetWrittenDaysAgo(const std::wstring& path, int days);
-
 // Waits for the time given while answering this thread's window messages: the COM apartment
 // has a hidden window, and a broadcast must not wait on us.
 void PumpFor(Clock::duration duration);
@@ -48,10 +44,8 @@ void PumpFor(Clock::duration duration);
 // read through.
 struct WatchedProgram {
   ~WatchedProgram() { program.reset(); }  // ends it before its figures' handle goes
-  CpuSample Cpu() const { return SampleCpu(linux_pid, process.Get()); }
-  MemorySample Memory() const {
-    return SampleMemory(process.Get(), program->ProcessId(), linux_pid);
-  }
+  CpuSample Cpu() const { return SampleCpu(linux_pid); }
+  MemorySample Memory() const { return SampleMemory(process.Get(), linux_pid); }
   HWND window() const { return program->window(); }
 
   std::string name;
@@ -71,6 +65,14 @@ class JournalFile {
   std::wstring path_;
   platform::win::ScopedHandle file_;
   std::string pending_;  // the start of a line not yet complete
+};
+
+// A folder Windows virtualizes, under Program Files (x86), holding ft1000file, and its
+// VirtualStore copy written two days before. Made before a station, so that it outlives the
+// programs started in it.
+struct VirtualizedFolder {
+  explicit VirtualizedFolder(const std::string& text);
+  drive::ScratchDir folder, store;
 };
 
 class Station {
@@ -107,15 +109,5 @@ class Station {
   std::unique_ptr<drive::StandinClient> standin_;
   std::vector<std::unique_ptr<WatchedProgram>> programs_;
 };
-
-// Both programs polling the station's file, Vantic's first push made, and beside them the floor
-// that binds on each change (poll_floor --bind and `more_floor_arguments`, copied as
-// `floor_copy`): the set-up the stability and soak parts share, that they measure the same
-// station.
-struct PollingPrograms {
-  WatchedProgram *vantic, *ostrel, *floor;
-};
-PollingPrograms StartBothBesideBindingFloor(Station& station, const wchar_t* floor_copy,
-                                            const std::wstring& more_floor_arguments = L"");
 
 }  // namespace bench

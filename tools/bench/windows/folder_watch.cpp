@@ -7,13 +7,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/win/scoped_win.h"
 #include "tools/drive/environment.h"
 #include "tools/drive/journal_lines.h"
 #include "tools/drive/text_convert.h"
 #include "tools/drive/wait_until.h"
 
 namespace bench {
-namespace {
 
 std::string UnixPath(const std::wstring& path) {
   using ToUnix = char*(CDECL*)(LPCWSTR);
@@ -42,24 +42,32 @@ std::string ReadText(const std::wstring& path) {
   return text;
 }
 
-}  // namespace
+void StartLinuxProgram(const std::wstring& program, std::wstring command) {
+  // The child's standard handles are the null device's, never this driver's: Wine hands a Linux
+  // child the file behind each, and a driver whose output had not been written yet lost it.
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  const platform::win::ScopedHandle null(
+      CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, 0, &inherited, OPEN_EXISTING, 0, nullptr));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = null.Get();
+  PROCESS_INFORMATION process{};
+  if (!null || !CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               nullptr, &startup, &process)) {
+    throw std::runtime_error("cannot start " + drive::Narrow(program));
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
 
 FolderWatch::FolderWatch(const std::wstring& folder)
     : folder_(folder), output_(folder + L"\\watch.log") {
   const std::wstring watcher = drive::EnvironmentText(L"STATION_FILE_WATCH");
   if (watcher.empty()) throw std::runtime_error("STATION_FILE_WATCH is not set");
   // Wine starts a Linux program given by its Unix path as it starts a Windows one.
-  std::wstring command = L"\"" + watcher + L"\" \"" + drive::Widen(UnixPath(folder)) + L"\" \"" +
-                         drive::Widen(UnixPath(folder)) + L"/watch.log\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(watcher.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    throw std::runtime_error("cannot start the folder watcher");
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  StartLinuxProgram(watcher, L"\"" + watcher + L"\" \"" + drive::Widen(UnixPath(folder)) +
+                                 L"\" \"" + drive::Widen(UnixPath(folder)) + L"/watch.log\"");
   if (!drive::WaitUntil([&] { return !ReadText(output_).empty(); })) {
     throw std::runtime_error("the folder watcher did not start");
   }

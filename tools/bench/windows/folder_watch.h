@@ -9,6 +9,14 @@
 
 namespace bench {
 
+// The Unix path Wine gives a Windows one; throws outside Wine.
+std::string UnixPath(const std::wstring& path);
+// The whole file, "" when it cannot be read.
+std::string ReadText(const std::wstring& path);
+// Starts a Linux program, given by its Unix path, as Wine starts a Windows one; throws when it
+// cannot. `command` is its whole command line, the program first.
+void StartLinuxProgram(const std::wstring& program, std::wstring command);
+
 struct FolderEvent {
   double ms = 0;     // CLOCK_MONOTONIC of the Linux side, in milliseconds
   std::string what;  // open, read, closed-read, closed-write (of ft1000file) or line

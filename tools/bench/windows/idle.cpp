@@ -1,56 +1,24 @@
 // SPDX-License-Identifier: MIT
-// The idle and store parts (measurements.h): processor time of programs polling an unchanged
-// file, the rows with goals by turns (turns.h).
+// The idle and calls parts (measurements.h): processor time of programs polling an unchanged
+// file, the rows with goals by turns (turns.h), and the system calls of their cycles.
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tools/bench/windows/cycle_calls.h"
 #include "tools/bench/windows/measurements.h"
 #include "tools/bench/windows/process_figures.h"
 #include "tools/bench/windows/report.h"
+#include "tools/bench/windows/spread.h"
 #include "tools/bench/windows/turns.h"
-#include "tools/drive/environment.h"
 #include "tools/drive/scratch_dir.h"
 
 namespace bench {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Each program's processor time over the same window, all polling at once, in ms a minute.
-std::vector<double> IdleMsPerMinute(const std::vector<WatchedProgram*>& watched,
-                                    Clock::duration window, const std::string& when) {
-  std::vector<CpuSample> before;
-  for (WatchedProgram* w : watched) before.push_back(w->Cpu());
-  bool server_found = false;
-  double server0 = WineserverSeconds(&server_found);
-  auto start = Clock::now();
-  PumpFor(window);
-  double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  bool server_again = false;
-  double server1 = WineserverSeconds(&server_again);
-  std::vector<double> per_min;
-  for (std::size_t i = 0; i < watched.size(); ++i) {
-    CpuSample after = watched[i]->Cpu();
-    std::string source;
-    double cpu = CpuBetween(before[i], after, &source);
-    per_min.push_back(cpu * 60 / elapsed * 1e3);
-    Row(watched[i]->name + " idle processor time, " + when,
-        Fixed(per_min.back(), 1) + " ms/min (" + Fixed(cpu / elapsed * 100, 3) + " %)",
-        "user+kernel over " + Fixed(elapsed, 0) +
-            " s of polling an unchanged 10-byte file, all at once; " + source + "; " +
-            WindowsCpuNote(before[i], after));
-  }
-  if (server_found && server_again) {
-    double cpu = server1 - server0;
-    Row("wineserver processor time, " + when,
-        Fixed(cpu * 60 / elapsed * 1e3, 0) + " ms/min (" + Fixed(cpu / elapsed * 100, 2) + " %)",
-        "/proc/<pid>/stat utime+stime (" + std::to_string(ClockTicks()) +
-            " ticks/s); serves the programs, the floors, the stand-in and this driver");
-  }
-  return per_min;
-}
 
 // The turns of the rows with goals: long enough for a 1.05 or 1.1 goal to stand clear of the
 // noise, which in 15-s windows is some 16 % from run to run.
@@ -74,15 +42,12 @@ void TurnRows(const std::vector<WatchedProgram*>& programs, const TurnRun& run,
 
 }  // namespace
 
-// Each window's edit box that holds the focus blinks its caret only while the window is in
-// front, and the last window shown is. So first Ostrel is shown last, then a floor with a
-// focused edit box is, which puts both programs behind, as the plain floor always is.
+// A window's focused edit box blinks its caret only while the window is in front, and the last
+// window shown is: a floor with a focused edit box, shown last and paused, keeps the programs'
+// windows behind, as the plain floor's always is.
 void MeasureIdle(const BenchOptions& options) {
-  const auto duration = options.quick ? 15s : 60s;
   const TurnPlan turns = IdleTurns(options);
-  Note("idle: %.0f s with Ostrel in front, then by turns of %.0f s",
-       std::chrono::duration<double>(duration).count(),
-       std::chrono::duration<double>(turns.turn).count());
+  Note("idle: by turns of %.0f s", std::chrono::duration<double>(turns.turn).count());
   Station station(options.exes);
   station.dir().WriteFrequency("28100000\r\n");
   WatchedProgram& vantic = station.StartVantic();
@@ -92,18 +57,11 @@ void MeasureIdle(const BenchOptions& options) {
   if (!ostrel.program->WaitForText(kOstrelInBox, "28100000", 30s)) {
     throw std::runtime_error("Ostrel did not show the reading");
   }
-  PumpFor(1s);  // the first cycles' change handling is over
-  const std::vector<double> front =
-      IdleMsPerMinute({&vantic, &ostrel, &floor}, duration, "Ostrel in front");
   WatchedProgram& edit_floor =
       station.StartFloor(L"poll_floor_edit.exe", L"--focused-edit", "floor with a focused edit");
-  PumpFor(1s);
-  const std::vector<double> caret =
-      IdleMsPerMinute({&floor, &edit_floor}, duration / 2, "the edit floor in front");
+  PumpFor(1s);  // the first cycles' change handling is over
   TurnRun run;
   {
-    // The edit floor stays in front, its caret still: the programs' windows are behind, as the
-    // plain floor's always is.
     const Paused in_front(edit_floor);
     run = IdleByTurns({&vantic, &ostrel, &floor}, turns, {{0, 2, 1.1}, {1, 2, 1.1}});
   }
@@ -116,58 +74,67 @@ void MeasureIdle(const BenchOptions& options) {
            how + TurnsSaid(run, turns, 0, 2), 0, TurnNoise(run, 0, 2));
   FloorRow("Ostrel idle processor time", run.per_min[1], run.per_min[2], "ms/min", 1, 1.1,
            how + TurnsSaid(run, turns, 1, 2), 0, TurnNoise(run, 1, 2));
-  FloorRow("Ostrel idle, its window in front", front[1], front[2], "ms/min", 1, 0,
-           "the plain floor, all polling at once, Ostrel shown last (its focused edit box "
-           "blinks its caret)");
-  FloorRow("floor with a focused edit, in front", caret[1], caret[0], "ms/min", 1, 0,
-           "poll_floor --focused-edit shown last against the plain floor, both polling at once: "
-           "the price of a blinking caret");
 }
 
-// A folder Windows virtualizes, under Program Files (x86), and its VirtualStore copy left two
-// days ago: the programs look at both files' times each cycle and read the folder's own.
-void MeasureVirtualStore(const BenchOptions& options) {
-  const TurnPlan turns = IdleTurns(options);
-  Note("virtual store: by turns of %.0f s", std::chrono::duration<double>(turns.turn).count());
-  // Made before the station, so that they outlive the programs started in them.
-  const drive::ScratchDir folder(drive::EnvironmentText(L"ProgramFiles(x86)") +
-                                 L"\\bench-station-" + std::to_wstring(GetCurrentProcessId()));
-  const drive::ScratchDir store(drive::EnvironmentText(L"LOCALAPPDATA") + L"\\VirtualStore" +
-                                folder.path().substr(2));
+// Each program's idle cycle against the floor's that does the same job at its least, counted in
+// system calls (cycle_calls.h): in the station's folder the plain floor; in a folder Windows
+// virtualizes (under Program Files (x86)), whose VirtualStore copy was left two days ago, the
+// floor that looks at both files' times each cycle and reads the newer. A count is exact: the
+// goal is the floor's count, and one call more a cycle misses it.
+void MeasureCalls(const BenchOptions& options) {
+  const auto duration = options.quick ? 6s : 15s;
+  Note("calls: strace of each program for %.0f s", std::chrono::duration<double>(duration).count());
+  const std::string text = "28100000\r\n";
+  const VirtualizedFolder virtualized(text);
+  const drive::ScratchDir& folder = virtualized.folder;
   Station station(options.exes);
-  store.WriteFrequency("28100000\r\n");
-  SetWrittenDaysAgo(store.File(L"ft1000file"), 2);
-  folder.WriteFrequency("28100000\r\n");
-  station.dir().WriteFrequency("28100000\r\n");
-  WatchedProgram& vantic = station.StartVantic(&folder);
+  station.dir().WriteFrequency(text);
+  WatchedProgram& vantic = station.StartVantic();
   station.WaitForPush(vantic, "2557000");
-  WatchedProgram& ordinary = station.StartVantic();
-  station.WaitForPush(ordinary, "2557000");
-  ordinary.name = "Vantic in an ordinary folder";
-  vantic.name = "Vantic in a virtualized folder";
-  WatchedProgram& floor = station.StartFloor(L"poll_floor_store.exe", L"--virtual-store",
-                                             "floor reading the newer of two", &folder);
-  WatchedProgram& plain = station.StartFloor(L"poll_floor.exe", L"", "floor", &folder);
+  WatchedProgram& stored = station.StartVantic(&folder);
+  station.WaitForPush(stored, "2557000");
+  WatchedProgram& ostrel = station.StartOstrel();
+  if (!ostrel.program->WaitForText(kOstrelInBox, "28100000", 30s)) {
+    throw std::runtime_error("Ostrel did not show the reading");
+  }
+  // Each floor makes the program's own windows: a plain one checks its display twice more a cycle.
+  WatchedProgram& vantic_floor =
+      station.StartFloor(L"poll_floor_vantic.exe", L"--vantic-windows", "Vantic's floor");
+  WatchedProgram& ostrel_floor =
+      station.StartFloor(L"poll_floor_ostrel.exe", L"--ostrel-windows", "Ostrel's floor");
+  WatchedProgram& store_floor = station.StartFloor(
+      L"poll_floor_store.exe", L"--vantic-windows --virtual-store", "store floor", &folder);
+  // Shown last, it keeps the programs' windows behind, their carets still.
+  station.StartFloor(L"poll_floor_edit.exe", L"--focused-edit", "floor in front");
   PumpFor(1s);  // the first cycles' change handling is over
-  const std::vector<WatchedProgram*> programs{&vantic, &floor, &ordinary, &plain};
-  const TurnRun run = IdleByTurns(programs, turns, {{0, 1, 1.05}});
-  TurnRows(programs, run, "all windows behind");
-  const std::vector<double>& per_min = run.per_min;
-  FloorRow("Vantic idle processor time in a virtualized folder", per_min[0], per_min[1], "ms/min",
-           1, 1.05,
-           "poll_floor --virtual-store in the same folder: the known folders' LocalAppData at "
-           "start, then each cycle GetFileAttributesExW of the folder's ft1000file and of its "
-           "VirtualStore copy (two days older) and the newer opened, read, closed; " +
-               TurnsSaid(run, turns, 0, 1),
-           0, TurnNoise(run, 0, 1));
-  FloorRow("floor reading the newer of two, against the plain floor", per_min[1], per_min[3],
-           "ms/min", 1, 0,
-           "poll_floor in the same folder, which opens the folder's file alone: the price of the "
-           "two times a cycle; " +
-               TurnsSaid(run, turns, 1, 3));
-  FloorRow("Vantic in a virtualized folder, against Vantic in an ordinary one", per_min[0],
-           per_min[2], "ms/min", 1, 0,
-           "the same Vantic in the station's scratch folder; " + TurnsSaid(run, turns, 0, 2));
+  const auto calls =
+      CallsPerCycle({&vantic, &ostrel, &stored, &vantic_floor, &ostrel_floor, &store_floor}, text,
+                    duration, station.dir());
+  const auto row = [&](const std::string& figure, std::size_t program, std::size_t floor_index,
+                       const std::string& how_floor) {
+    const auto median = [](const std::vector<int>& counts) {
+      return Median(std::vector<double>(counts.begin(), counts.end()));
+    };
+    const auto range = [](const std::vector<int>& counts) {
+      const auto [low, high] = std::minmax_element(counts.begin(), counts.end());
+      return std::to_string(counts.size()) + " cycles, " + std::to_string(*low) + " to " +
+             std::to_string(*high);
+    };
+    FloorRow(figure, median(calls[program]), median(calls[floor_index]), "calls", 0, 1.0,
+             how_floor + "; strace -f of each Wine process at once, all windows behind, the " +
+                 "median cycle's system calls (the program's " + range(calls[program]) +
+                 ", the floor's " + range(calls[floor_index]) + ")");
+  };
+  const std::string plain =
+      " in the same folder: the program's windows, the same pump and 250 ms sleep, open, read, "
+      "close";
+  row("Vantic system calls per idle cycle", 0, 3, "poll_floor --vantic-windows" + plain);
+  row("Ostrel system calls per idle cycle", 1, 4, "poll_floor --ostrel-windows" + plain);
+  row("Vantic system calls per idle cycle in a virtualized folder", 2, 5,
+      "poll_floor --vantic-windows --virtual-store in the same folder: the known folders' "
+      "LocalAppData at start, "
+      "then each cycle GetFileAttributesExW of the folder's ft1000file and of its VirtualStore "
+      "copy (two days older) and the newer opened, read, closed");
 }
 
 }  // namespace bench

@@ -35,10 +35,12 @@ class SetRigWatch {
  public:
   void Take(const std::vector<std::string>& lines, Clock::time_point seen) {
     for (const std::string& line : lines) {
+      ++calls_;
       if (line.rfind("GetEntry(", 0) == 0) {
         busy_ = true;
         pushed_ = false;
         started_ = seen;
+        calls_ = 1;
       } else if (IsPush(line)) {
         pushed_ = true;
         up_to_push.push_back(Ms(seen - started_));
@@ -46,15 +48,18 @@ class SetRigWatch {
         busy_ = false;
         pushed_ = false;
         whole.push_back(Ms(seen - started_));
+        calls.push_back(calls_);
       }
     }
   }
   bool busy() const { return busy_; }
 
   std::vector<double> up_to_push, whole;  // ms from the GetEntry line
+  std::vector<double> calls;              // the journal's lines, GetEntry to getband
 
  private:
   bool busy_ = false, pushed_ = false;
+  int calls_ = 0;
   Clock::time_point started_;
 };
 
@@ -159,11 +164,8 @@ void PrintVanticLatency(const ReadingsRun& run, double journal_poll_ms) {
       std::to_string(kBlock) + ", from just before the rewrite to the push line in the " +
       "stand-in's journal file, read every " + Fixed(journal_poll_ms, 1) +
       " ms on average; cadence bound 250 ms (one sleep), plus the read and the push";
-  Row("push latency, median", Fixed(Percentile(latency, 0.5), 0) + " ms", how);
-  Row("push latency, 90th percentile", Fixed(Percentile(latency, 0.9), 0) + " ms", "as above");
-  Row("push latency, 99th percentile", Fixed(Percentile(latency, 0.99), 0) + " ms", "as above");
-  Row("push latency, maximum", Fixed(Percentile(latency, 1.0), 0) + " ms",
-      "as above; " + std::to_string(run.missed) + " readings not pushed within 10 s, " +
+  Row("push latency", Spread(latency),
+      how + "; " + std::to_string(run.missed) + " readings not pushed within 10 s, " +
           std::to_string(run.other_pushes) + " extra pushes of a half-written file");
   Row("push latency, reading written while Vantic idled", Spread(run.while_idle),
       std::to_string(run.while_idle.size()) + " of the readings: Vantic's Set Rig for the " +
@@ -230,8 +232,10 @@ std::vector<double> TurnsPassed(const std::vector<FolderEvent>& journal_lines,
 // The split of the program's latency, from its stretches of the run alone (its poll period
 // while the other program had the turn is left out): the reads and rewrites of its ft1000file
 // there, with the journal's lines of its own pushes, in the order of the one clock they share.
+// Each turn's handling goes to `handling_turns` too.
 LatencySplit SplitOf(const Contender& contender, int turn, const std::vector<FolderEvent>& lines,
-                     const std::vector<double>& turns_passed) {
+                     const std::vector<double>& turns_passed,
+                     std::vector<std::vector<double>>* handling_turns) {
   const std::vector<FolderEvent> all = contender.reads.Events();
   std::vector<FolderEvent> events(all.begin() + static_cast<std::ptrdiff_t>(contender.events_from),
                                   all.end());
@@ -253,6 +257,7 @@ LatencySplit SplitOf(const Contender& contender, int turn, const std::vector<Fol
             : events.end();
     if (static_cast<int>(k % 2) == turn) {
       const LatencySplit part = SplitLatency(std::vector<FolderEvent>(from, to));
+      handling_turns->push_back(part.handling);
       for (auto [into, add] :
            {std::pair{&split.wait, &part.wait}, std::pair{&split.handling, &part.handling},
             std::pair{&split.cycle, &part.cycle},
@@ -266,6 +271,61 @@ LatencySplit SplitOf(const Contender& contender, int turn, const std::vector<Fol
 }
 
 double NinetyNinth(const std::vector<double>& ms) { return Percentile(ms, 0.99); }
+
+// A program's split and its turns' handling, as SplitOf gives them.
+struct SplitTurns {
+  const LatencySplit& split;
+  const std::vector<std::vector<double>>& handling_turns;
+};
+
+void PrintAgainstFloor(const Contender& vantic, const Contender& floor, SplitTurns v,
+                       SplitTurns f) {
+  const LatencySplit &vantic_split = v.split, &floor_split = f.split;
+  const auto &vantic_turns = v.handling_turns, &floor_turns = f.handling_turns;
+  // The waits measured are too few and too dependent on the draw to set against each other (a
+  // quick run's ratio of medians moved from 0.74 to 1.18 between two runs), and the writes do
+  // not fall at random moments of the cycle. Each program's own cycles, as the same watcher saw
+  // them, give the wait a reading written at a random moment has: so a Vantic that polls slower
+  // waits longer, against the floor's own.
+  FloorRow("push wait for a reading at a random moment, mean",
+           RandomMomentWaitMs(vantic_split.cycle), RandomMomentWaitMs(floor_split.cycle), "ms", 0,
+           1.05,
+           "from each program's intervals between successive reads T, seen by the same inotify "
+           "watcher: sum T^2 / (2 sum T), a cycle being hit in proportion to its length and "
+           "waited on for half of it; the floor's " +
+               std::to_string(floor_split.cycle.size()) + " intervals (median " +
+               Fixed(Percentile(floor_split.cycle, 0.5), 0) + " ms), Vantic's " +
+               std::to_string(vantic_split.cycle.size()) + " (median " +
+               Fixed(Percentile(vantic_split.cycle, 0.5), 0) + " ms)" + kNoiseSaid,
+           0, BootstrapNoise(vantic_split.cycle, floor_split.cycle, RandomMomentWaitMs));
+  FloorRow("push handling from the read, median", Percentile(vantic_split.handling, 0.5),
+           Percentile(floor_split.handling, 0.5), "ms", 1, 1.05,
+           kFloorName +
+               ": the reading written to its focused edit box, then GetActiveObject, GetEntry, "
+               "getlogfrequency, getband, SetLogFrequencyEx, getlogfrequency, getband, Release, "
+               "same stand-in, readings by turns with Vantic's in blocks of " +
+               std::to_string(kBlock) + ", both running throughout" +
+               TurnedNoiseSaid(vantic_turns, floor_turns, Median),
+           0, TurnedNoise(vantic_turns, floor_turns, Median));
+  // A count: its goal is the floor's, and one call more in any Set Rig misses it.
+  const auto most = [](const std::vector<double>& calls) { return Percentile(calls, 1.0); };
+  FloorRow("logger calls of a Set Rig, most", most(vantic.run.watch.calls),
+           most(floor.run.watch.calls), "calls", 0, 1.0,
+           "the floor's binding, same stand-in: the journal's lines from GetEntry to the getband "
+           "after the push, the most of any of its " +
+               std::to_string(floor.run.watch.calls.size()) + " Set Rigs (Vantic's " +
+               std::to_string(vantic.run.watch.calls.size()) + ", fewest " +
+               Fixed(Percentile(vantic.run.watch.calls, 0), 0) + ")");
+  // A quick run's 99th percentile is its slowest reading: shown, but held to no goal.
+  const bool percentile_holds = vantic_split.handling.size() >= 200;
+  FloorRow("push handling from the read, 99th", Percentile(vantic_split.handling, 0.99),
+           Percentile(floor_split.handling, 0.99), "ms", 1, percentile_holds ? 1.05 : 0,
+           percentile_holds
+               ? "as above"
+               : "as above; no goal: of " + std::to_string(vantic_split.handling.size()) +
+                     " readings the 99th percentile is the slowest one",
+           0, BootstrapNoise(vantic_split.handling, floor_split.handling, NinetyNinth));
+}
 
 }  // namespace
 
@@ -306,10 +366,11 @@ void MeasureLatency(const BenchOptions& options) {
                                        all_lines.end());
   const std::vector<double> turns_passed = TurnsPassed(lines, contenders);
   PrintVanticLatency(vantic.run, journal_poll_ms);
-  const LatencySplit vantic_split = SplitOf(vantic, 0, lines, turns_passed);
+  std::vector<std::vector<double>> vantic_turns, floor_turns;
+  const LatencySplit vantic_split = SplitOf(vantic, 0, lines, turns_passed, &vantic_turns);
   PrintSplit("Vantic", vantic_split);
 
-  const LatencySplit floor_split = SplitOf(floor, 1, lines, turns_passed);
+  const LatencySplit floor_split = SplitOf(floor, 1, lines, turns_passed, &floor_turns);
   Row("floor push latency", Spread(floor.run.latency),
       std::to_string(floor.run.latency.size()) + " readings as above, pushed by " + kFloorName +
           " in a folder of its own (" + std::to_string(floor.run.missed) +
@@ -320,39 +381,7 @@ void MeasureLatency(const BenchOptions& options) {
   Row("floor Set Rig whole", Spread(floor.run.watch.whole),
       "as Vantic's: from the GetEntry journal line to the getband line after the push");
 
-  // The waits measured are too few and too dependent on the draw to set against each other (a
-  // quick run's ratio of medians moved from 0.74 to 1.18 between two runs), and the writes do
-  // not fall at random moments of the cycle. Each program's own cycles, as the same watcher saw
-  // them, give the wait a reading written at a random moment has: so a Vantic that polls slower
-  // waits longer, against the floor's own.
-  FloorRow("push wait for a reading at a random moment, mean",
-           RandomMomentWaitMs(vantic_split.cycle), RandomMomentWaitMs(floor_split.cycle), "ms", 0,
-           1.05,
-           "from each program's intervals between successive reads T, seen by the same inotify "
-           "watcher: sum T^2 / (2 sum T), a cycle being hit in proportion to its length and "
-           "waited on for half of it; the floor's " +
-               std::to_string(floor_split.cycle.size()) + " intervals (median " +
-               Fixed(Percentile(floor_split.cycle, 0.5), 0) + " ms), Vantic's " +
-               std::to_string(vantic_split.cycle.size()) + " (median " +
-               Fixed(Percentile(vantic_split.cycle, 0.5), 0) + " ms)" + kNoiseSaid,
-           0, BootstrapNoise(vantic_split.cycle, floor_split.cycle, RandomMomentWaitMs));
-  FloorRow("push handling from the read, median", Percentile(vantic_split.handling, 0.5),
-           Percentile(floor_split.handling, 0.5), "ms", 1, 1.05,
-           kFloorName +
-               ": the reading written to its focused edit box, then GetActiveObject, GetEntry, "
-               "getlogfrequency, getband, SetLogFrequencyEx, getlogfrequency, getband, Release, "
-               "same stand-in, readings by turns with Vantic's in blocks of " +
-               std::to_string(kBlock) + ", both running throughout" + kNoiseSaid,
-           0, BootstrapNoise(vantic_split.handling, floor_split.handling, Median));
-  // A quick run's 99th percentile is its slowest reading: shown, but held to no goal.
-  const bool percentile_holds = vantic_split.handling.size() >= 200;
-  FloorRow("push handling from the read, 99th", Percentile(vantic_split.handling, 0.99),
-           Percentile(floor_split.handling, 0.99), "ms", 1, percentile_holds ? 1.05 : 0,
-           percentile_holds
-               ? "as above"
-               : "as above; no goal: of " + std::to_string(vantic_split.handling.size()) +
-                     " readings the 99th percentile is the slowest one",
-           0, BootstrapNoise(vantic_split.handling, floor_split.handling, NinetyNinth));
+  PrintAgainstFloor(vantic, floor, {vantic_split, vantic_turns}, {floor_split, floor_turns});
 }
 
 }  // namespace bench

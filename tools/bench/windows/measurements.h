@@ -5,14 +5,12 @@
 //   latency    readings written at random moments; time until the stand-in journals the push
 //   idle       processor time of both programs polling an unchanged file, and the wineserver's,
 //              with Ostrel's window in front and then behind
-//   store      Vantic polling in a folder Windows virtualizes, where each cycle looks at the
-//              times of the folder's ft1000file and its VirtualStore copy, against a floor
-//              that does the same
+//   calls      system calls per idle cycle of both programs, and of Vantic in a folder Windows
+//              virtualizes (each cycle looks at the times of the folder's ft1000file and its
+//              VirtualStore copy), against floors that do the same
 //   scaling    Vantic polling unchanged files of 10 B to 16 MiB: processor time per cycle,
 //              memory, and how long its window takes to answer
 //   start-up   Vantic from process start to showing the logger's band
-//   stability  memory and handles of both programs after 1 and after 7 minutes of a file that
-//              changes four times a second
 //   reader     a screen reader in another process reading one box of each program, and its
 //              whole window, at random moments of the poll cycle
 //   soak       memory growth per screen-reader question and per push, both programs against a
@@ -29,10 +27,9 @@ struct BenchOptions {
 
 void MeasureLatency(const BenchOptions& options);
 void MeasureIdle(const BenchOptions& options);
-void MeasureVirtualStore(const BenchOptions& options);
+void MeasureCalls(const BenchOptions& options);
 void MeasureScaling(const BenchOptions& options);
 void MeasureStartUp(const BenchOptions& options);
-void MeasureStability(const BenchOptions& options);
 void MeasureReader(const BenchOptions& options);
 void MeasureSoak(const BenchOptions& options);
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tools/bench/windows/process_figures.h"
 
-#include <winternl.h>
 #include <psapi.h>
 
 #include <algorithm>
@@ -9,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/win/scoped_win.h"
+#include "tools/bench/windows/folder_watch.h"
 #include "tools/bench/windows/process_pick.h"
 #include "tools/bench/windows/report.h"
 #include "tools/drive/environment.h"
@@ -17,20 +16,6 @@
 
 namespace bench {
 namespace {
-
-std::string ReadWhole(const std::wstring& path) {
-  platform::win::ScopedHandle file(CreateFileW(
-      path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return "";
-  std::string text;
-  char buffer[65536];
-  DWORD read = 0;
-  while (ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
-    text.append(buffer, read);
-  }
-  return text;
-}
 
 // The names in a folder that are numbers, as /proc's process and thread folders are.
 std::vector<std::wstring> NumericEntries(const std::wstring& dir) {
@@ -72,35 +57,9 @@ double StatSeconds(const std::string& stat) {
   return (std::stod(f[11]) + std::stod(f[12])) / static_cast<double>(ClockTicks());
 }
 
-constexpr NTSTATUS kStatusInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
-
-long HandleCount(DWORD process_id) {
-  std::vector<char> buffer(1 << 20);
-  for (;;) {
-    ULONG length = 0;
-    NTSTATUS status = NtQuerySystemInformation(SystemProcessInformation, buffer.data(),
-                                               static_cast<ULONG>(buffer.size()), &length);
-    if (status == kStatusInfoLengthMismatch) {
-      buffer.resize(std::max<std::size_t>(buffer.size() * 2, length + 65536));
-      continue;
-    }
-    if (status != 0) return -1;
-    break;
-  }
-  std::size_t at = 0;
-  for (;;) {
-    auto* p = reinterpret_cast<SYSTEM_PROCESS_INFORMATION*>(buffer.data() + at);
-    if (static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(p->UniqueProcessId)) == process_id) {
-      return static_cast<long>(p->HandleCount);
-    }
-    if (p->NextEntryOffset == 0) return -1;
-    at += p->NextEntryOffset;
-  }
-}
-
 double PrivateKiB(int pid) {
   if (pid == 0) return -1;
-  std::string rollup = ReadWhole(L"Z:\\proc\\" + std::to_wstring(pid) + L"\\smaps_rollup");
+  std::string rollup = ReadText(L"Z:\\proc\\" + std::to_wstring(pid) + L"\\smaps_rollup");
   if (rollup.empty()) return -1;
   double total = 0;
   for (const char* key : {"Private_Clean:", "Private_Dirty:"}) {
@@ -112,7 +71,7 @@ double PrivateKiB(int pid) {
 
 long LinuxThreads(int pid) {
   if (pid == 0) return -1;
-  const std::string status = ReadWhole(L"Z:\\proc\\" + std::to_wstring(pid) + L"\\status");
+  const std::string status = ReadText(L"Z:\\proc\\" + std::to_wstring(pid) + L"\\status");
   const std::size_t at = status.find("Threads:");
   if (at == std::string::npos) return -1;
   return std::strtol(status.c_str() + at + 8, nullptr, 10);
@@ -123,9 +82,9 @@ long LinuxThreads(int pid) {
 int FindLinuxProcess(const std::string& text, int* elsewhere) {
   std::vector<ProcEntry> entries;
   for (const std::wstring& pid : NumericEntries(L"Z:\\proc")) {
-    std::string line = ReadWhole(L"Z:\\proc\\" + pid + L"\\cmdline");
+    std::string line = ReadText(L"Z:\\proc\\" + pid + L"\\cmdline");
     if (line.find(text) == std::string::npos) continue;
-    entries.push_back({std::stoi(pid), line, ReadWhole(L"Z:\\proc\\" + pid + L"\\environ")});
+    entries.push_back({std::stoi(pid), line, ReadText(L"Z:\\proc\\" + pid + L"\\environ")});
   }
   const ProcPick pick =
       PickLinuxProcess(entries, text, drive::Narrow(drive::EnvironmentText(L"WINEPREFIX")));
@@ -142,21 +101,13 @@ long ClockTicks() {
   return ticks;
 }
 
-CpuSample SampleCpu(int linux_pid, HANDLE process) {
+CpuSample SampleCpu(int linux_pid) {
   CpuSample s;
-  if (process) {
-    FILETIME created, ended, kernel, user;
-    if (GetProcessTimes(process, &created, &ended, &kernel, &user)) {
-      ULARGE_INTEGER k{{kernel.dwLowDateTime, kernel.dwHighDateTime}};
-      ULARGE_INTEGER u{{user.dwLowDateTime, user.dwHighDateTime}};
-      s.windows_s = static_cast<double>(k.QuadPart + u.QuadPart) / 1e7;
-    }
-  }
   if (linux_pid == 0) return s;
   std::wstring base = L"Z:\\proc\\" + std::to_wstring(linux_pid);
-  s.stat_s = StatSeconds(ReadWhole(base + L"\\stat"));
+  s.stat_s = StatSeconds(ReadText(base + L"\\stat"));
   for (const std::wstring& tid : NumericEntries(base + L"\\task")) {
-    std::string sched = ReadWhole(base + L"\\task\\" + tid + L"\\schedstat");
+    std::string sched = ReadText(base + L"\\task\\" + tid + L"\\schedstat");
     if (sched.empty()) continue;
     s.thread_s[tid] = std::stod(sched) / 1e9;
   }
@@ -185,12 +136,7 @@ double CpuBetween(const CpuSample& a, const CpuSample& b, std::string* source) {
   return total;
 }
 
-std::string WindowsCpuNote(const CpuSample& a, const CpuSample& b) {
-  if (a.windows_s < 0 || b.windows_s < 0) return "GetProcessTimes failed";
-  return "GetProcessTimes says " + Fixed((b.windows_s - a.windows_s) * 1e3, 0) + " ms";
-}
-
-MemorySample SampleMemory(HANDLE process, DWORD process_id, int linux_pid) {
+MemorySample SampleMemory(HANDLE process, int linux_pid) {
   MemorySample m;
   PROCESS_MEMORY_COUNTERS_EX counters{};
   counters.cb = sizeof counters;
@@ -201,17 +147,7 @@ MemorySample SampleMemory(HANDLE process, DWORD process_id, int linux_pid) {
   }
   m.private_kib = PrivateKiB(linux_pid);
   m.threads = LinuxThreads(linux_pid);
-  m.handles = HandleCount(process_id);
-  DWORD count = 0;
-  if (GetProcessHandleCount(process, &count)) m.reported_handles = static_cast<long>(count);
   return m;
-}
-
-// The wineserver's own /proc stat: Wine opens files in the server, so "self" is the server.
-double WineserverSeconds(bool* found) {
-  std::string stat = ReadWhole(L"Z:\\proc\\self\\stat");
-  *found = stat.find("(wineserver") != std::string::npos;
-  return *found ? StatSeconds(stat) : 0;
 }
 
 }  // namespace bench

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Figures of another process under Wine: processor time, memory and handles.
+// Figures of another process under Wine: processor time and memory.
 //
-// Wine 8 does not fill in GetProcessTimes, PrivateUsage or GetProcessHandleCount for another
-// process (they read 0), so processor time and private memory come from Linux's /proc through
-// Wine's Z: drive, and handle counts from NtQuerySystemInformation. The working set is
-// GetProcessMemoryInfo's. What Windows reports is kept beside them, to show the difference.
+// Wine 8 does not fill in GetProcessTimes or PrivateUsage for another process (they read 0), so
+// processor time and private memory come from Linux's /proc through Wine's Z: drive. The working
+// set is GetProcessMemoryInfo's.
 #include <windows.h>
 
 #include <map>
@@ -23,16 +22,13 @@ long ClockTicks();
 struct CpuSample {
   double stat_s = -1;                       // utime + stime of the process, in seconds
   std::map<std::wstring, double> thread_s;  // each thread's schedstat run time, in seconds
-  double windows_s = -1;                    // what GetProcessTimes says
 };
 
-// linux_pid 0 takes only what Windows says.
-CpuSample SampleCpu(int linux_pid, HANDLE process);
+// Nothing for linux_pid 0.
+CpuSample SampleCpu(int linux_pid);
 // Processor time between two samples, in seconds, and in `source` how it was found; NaN when
 // /proc could not be read.
 double CpuBetween(const CpuSample& a, const CpuSample& b, std::string* source);
-// What GetProcessTimes says of the same stretch, for the figure's description.
-std::string WindowsCpuNote(const CpuSample& a, const CpuSample& b);
 
 // -1 wherever a figure could not be read.
 struct MemorySample {
@@ -40,13 +36,8 @@ struct MemorySample {
   double private_usage_kib = -1;  // GetProcessMemoryInfo, 0 under Wine for another process
   double private_kib = -1;        // /proc/<pid>/smaps_rollup Private_Clean + Private_Dirty
   long threads = -1;              // /proc/<pid>/status Threads: Wine's own among them
-  long handles = -1;              // NtQuerySystemInformation
-  long reported_handles = -1;     // GetProcessHandleCount
 };
 
-MemorySample SampleMemory(HANDLE process, DWORD process_id, int linux_pid);
-
-// The wineserver's processor time so far, in seconds; `found` false when it cannot be read.
-double WineserverSeconds(bool* found);
+MemorySample SampleMemory(HANDLE process, int linux_pid);
 
 }  // namespace bench

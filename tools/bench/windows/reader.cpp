@@ -16,6 +16,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tools/bench/windows/measurements.h"
@@ -101,34 +102,25 @@ ReaderTimes ReadAsAScreenReader(const WatchedProgram& program, int box_id, const
   return times;
 }
 
-// One box of a program and of its floor, read by turns (program, floor, floor, program), each
-// turn with half the reads and the same moments, so that a drift of the machine's load over the
-// part falls on both alike.
-struct ReadByTurns {
-  ReaderTimes turns[4];  // in the order read
-  ReaderTimes program, floor;
-
-  // The two pairs' ratios of medians (first and second program turn against the floor turn
-  // beside it): the noise a goal must stand clear of.
-  std::string TurnRatios(std::vector<double> ReaderTimes::*times) const {
-    return Fixed(Percentile(turns[0].*times, 0.5) / Percentile(turns[1].*times, 0.5), 2) + " and " +
-           Fixed(Percentile(turns[3].*times, 0.5) / Percentile(turns[2].*times, 0.5), 2);
-  }
-
-  // The noise of the program's median against the floor's, in ms: the larger of the readings'
-  // own (resampled) and half the gap between the two pairs' ratios, since reads within one turn
-  // share that turn's conditions and resampling them alone does not see it.
-  double Noise(std::vector<double> ReaderTimes::*times) const {
-    const double first = Median(turns[0].*times) / Median(turns[1].*times);
-    const double second = Median(turns[3].*times) / Median(turns[2].*times);
-    const double floor_median = Median(floor.*times);
-    return std::max(BootstrapNoise(program.*times, floor.*times, Median),
-                    std::fabs(first - second) / 2 * floor_median);
-  }
+struct ReaderPlan {
+  int pairs, boxes, windows;  // pairs of turns; reads of a box and of the whole window a turn
 };
 
-constexpr char kTurnNoiseSaid[] =
-    "; the noise, the larger of the reads resampled and half the gap between the turns' ratios";
+// One box of a program and of its floor, read by pairs of turns (program and floor, then floor
+// and program, ...), each turn with as many reads at the same moments, so that a drift of the
+// machine's load over the part falls on both alike.
+struct ReadByTurns {
+  std::vector<ReaderTimes> program_turns, floor_turns;  // pair k is the k-th of each
+  ReaderTimes program, floor;                           // all of each one's turns
+};
+
+// Each turn's times of one kind.
+std::vector<std::vector<double>> Turns(const std::vector<ReaderTimes>& turns,
+                                       std::vector<double> ReaderTimes::*times) {
+  std::vector<std::vector<double>> each;
+  for (const ReaderTimes& turn : turns) each.push_back(turn.*times);
+  return each;
+}
 
 // The floor stands for the program only while a reader hears the same controls from both: the
 // same names (the captioned boxes' among them) and roles, in the same order.
@@ -150,13 +142,18 @@ void CheckSameControls(const WatchedProgram& program, const WatchedProgram& floo
 }
 
 ReadByTurns ReadByTurnsWithFloor(const WatchedProgram& program, const WatchedProgram& floor,
-                                 int box_id, const std::string& box, int boxes, int windows) {
+                                 int box_id, const std::string& box, const ReaderPlan& plan) {
   CheckSameControls(program, floor);
   ReadByTurns times;
-  const WatchedProgram* order[] = {&program, &floor, &floor, &program};
-  for (int i = 0; i < 4; ++i) {
-    times.turns[i] = ReadAsAScreenReader(*order[i], box_id, box, boxes / 2, windows / 2);
-    (order[i] == &program ? times.program : times.floor).Add(times.turns[i]);
+  for (int pair = 0; pair < plan.pairs; ++pair) {
+    for (int k = 0; k < 2; ++k) {
+      const bool program_first = pair % 2 == 0;
+      const bool ours = (k == 0) == program_first;
+      const ReaderTimes turn =
+          ReadAsAScreenReader(ours ? program : floor, box_id, box, plan.boxes, plan.windows);
+      (ours ? times.program_turns : times.floor_turns).push_back(turn);
+      (ours ? times.program : times.floor).Add(turn);
+    }
   }
   return times;
 }
@@ -182,15 +179,16 @@ void PrintAgainstFloor(const std::string& name, const ReadByTurns& times,
                           " polling the same file: the program's frame and controls from its "
                           "layout table, its captioned boxes named by the programs' own piece, "
                           "the band and the reading in their boxes; read the same way, at the "
-                          "same moments, by turns with it; the turns' ratios ";
-  FloorRow(name + " screen reader: one box, median", Percentile(times.program.box_ms, 0.5),
-           Percentile(times.floor.box_ms, 0.5), "ms", 2, goal,
-           how + times.TurnRatios(&ReaderTimes::box_ms) + kTurnNoiseSaid, 0,
-           times.Noise(&ReaderTimes::box_ms));
-  FloorRow(name + " screen reader: the whole window, median",
-           Percentile(times.program.window_ms, 0.5), Percentile(times.floor.window_ms, 0.5), "ms",
-           1, goal, how + times.TurnRatios(&ReaderTimes::window_ms) + kTurnNoiseSaid, 0,
-           times.Noise(&ReaderTimes::window_ms));
+                          "same moments, by turns with it";
+  for (const auto& [figure, times_of, decimals] :
+       {std::tuple{" screen reader: one box, median", &ReaderTimes::box_ms, 2},
+        std::tuple{" screen reader: the whole window, median", &ReaderTimes::window_ms, 1}}) {
+    const auto program_turns = Turns(times.program_turns, times_of);
+    const auto floor_turns = Turns(times.floor_turns, times_of);
+    FloorRow(name + figure, Median(times.program.*times_of), Median(times.floor.*times_of), "ms",
+             decimals, goal, how + TurnedNoiseSaid(program_turns, floor_turns, Median), 0,
+             TurnedNoise(program_turns, floor_turns, Median));
+  }
 }
 
 // The floor with the program's windows, showing what the program shows in the boxes read.
@@ -207,9 +205,10 @@ WatchedProgram& StartFloorWithWindows(Station& station, const wchar_t* copy_name
 }  // namespace
 
 void MeasureReader(const BenchOptions& options) {
-  const int boxes = options.quick ? 60 : 200;
-  const int windows = options.quick ? 20 : 60;
-  Note("screen reader: %d reads of a box and %d of the whole window, each program", boxes, windows);
+  // Reads are cheap: what bounds a row's noise is the number of pairs of turns.
+  const ReaderPlan plan = options.quick ? ReaderPlan{4, 10, 4} : ReaderPlan{8, 20, 6};
+  Note("screen reader: %d pairs of turns, each turn %d reads of a box and %d of the whole window",
+       plan.pairs, plan.boxes, plan.windows);
   Station station(options.exes);
   station.dir().WriteFrequency("28100000\r\n");
   WatchedProgram& vantic = station.StartVantic();
@@ -227,9 +226,9 @@ void MeasureReader(const BenchOptions& options) {
                             "Ostrel's floor", kOstrelInBox, "28100000");
   PumpFor(1s);  // the first cycles' change handling is over
   const ReadByTurns vantic_times =
-      ReadByTurnsWithFloor(vantic, vantic_floor, kVanticBandBox, "6", boxes, windows);
+      ReadByTurnsWithFloor(vantic, vantic_floor, kVanticBandBox, "6", plan);
   const ReadByTurns ostrel_times =
-      ReadByTurnsWithFloor(ostrel, ostrel_floor, kOstrelInBox, "28100000", boxes, windows);
+      ReadByTurnsWithFloor(ostrel, ostrel_floor, kOstrelInBox, "28100000", plan);
   PrintReader(vantic, "band", vantic_times.program,
               drive::ControlsInZOrder(vantic.window()).size());
   PrintReader(vantic_floor, "band", vantic_times.floor,

@@ -2,8 +2,7 @@
 // The soak part (measurements.h): a contest weekend's wear, accelerated. Both programs and a floor
 // are asked screen-reader questions as fast as they answer, with the file unchanged; then the
 // file changes every 300 ms with no questions. Each phase's private memory growth (a robust slope
-// over samples every 300 ms) is divided by its questions or pushes and set against the floor's,
-// and reckoned per hour at a contest's pace.
+// over samples every 300 ms) is divided by its questions or pushes and set against the floor's.
 #include <windows.h>
 #include <ole2.h>
 
@@ -81,7 +80,23 @@ std::vector<HWND> EditBoxes(HWND window) {
   return boxes;
 }
 
-using Programs = PollingPrograms;
+// Both programs polling the station's file, Vantic's first push made, and beside them the floor
+// that binds on each change and answers a screen reader.
+struct Programs {
+  WatchedProgram *vantic, *ostrel, *floor;
+};
+
+Programs StartBothBesideFloor(Station& station) {
+  station.dir().WriteFrequency("2810000\r\n");
+  WatchedProgram& vantic = station.StartVantic();
+  WatchedProgram& ostrel = station.StartOstrel();
+  station.WaitForPush(vantic, "2304100");
+  // The floor pushes the number as read, above any of Vantic's pushes, so that the journal
+  // tells the two apart.
+  WatchedProgram& floor = station.StartFloor(L"poll_floor_soak.exe",
+                                             L"--bind --focused-edit --answer-accessible", "floor");
+  return {&vantic, &ostrel, &floor};
+}
 
 // One program's private memory through a phase, a sample every 300 ms.
 struct Trace {
@@ -298,8 +313,7 @@ void MeasureSoak(const BenchOptions& options) {
        static_cast<long long>(warm.count()), static_cast<long long>(asking.count()),
        static_cast<long long>(pushing.count()));
   Station station(options.exes);
-  const Programs programs = StartBothBesideBindingFloor(station, L"poll_floor_soak.exe",
-                                                        L" --focused-edit --answer-accessible");
+  const Programs programs = StartBothBesideFloor(station);
   // What is made once (the accessibility library, the apartment's server side, the first
   // bindings' caches) is made in each phase's warm-up, before its first sample.
   const Growth asked = AskFor(programs, warm, asking, "question phase");
@@ -323,40 +337,17 @@ void MeasureSoak(const BenchOptions& options) {
   FloorRow("private memory growth per screen-reader question, Ostrel", asked.ostrel,
            std::max(asked.floor, 1.0), "B", 0, 1.0, floor_how + noise_how, question_page,
            asked.ostrel_noise);
-  const double page = 4096.0 / std::max(std::min(vantic_pushes, floor_pushes), 1);
-  FloorRow("private memory growth per push, Vantic", pushed.vantic, std::max(pushed.floor, 1.0),
-           "B", 0, 1.0,
+  // Per thousand pushes in pages, which is what /proc counts: one page over the phase is the grain.
+  const auto pages = [](double bytes_per_push) { return bytes_per_push * 1000 / 4096; };
+  const double grain = 1000.0 / std::max(std::min(vantic_pushes, floor_pushes), 1);
+  FloorRow("private pages per thousand pushes, Vantic", pages(pushed.vantic),
+           pages(std::max(pushed.floor, 1.0)), "pages", 1, 1.0,
            "poll_floor --bind beside Vantic, binding and pushing on the same readings; "
-           "max(floor, 1 B); one 4 KiB page is " +
-               Fixed(page, 0) + " B a push here" + noise_how,
-           page, pushed.vantic_noise);
+           "max(floor, 1 B a push); one page over the phase is " +
+               Fixed(grain, 1) + " pages a thousand pushes here" + noise_how,
+           grain, pages(pushed.vantic_noise));
   Row("Ostrel private memory growth per reading", Fixed(pushed.ostrel, 0) + " B",
       "the push phase's readings, each shown and read back from the logger");
-  // A contest weekend's pace: a reading every 300 ms (12000 an hour, each pushed as often as in
-  // the push phase) and one screen-reader question a window every 10 s (360 an hour).
-  const double per_reading = 12000.0 / std::max(readings, 1);
-  auto per_hour_kib = [&](double per_question, double per_push, int pushes) {
-    return (per_question * 360 + per_push * pushes * per_reading) / 1024;
-  };
-  const double floor_hour = per_hour_kib(asked.floor, pushed.floor, floor_pushes);
-  // The hour is the phases' figures scaled up, and their grain with them: one page over the push
-  // phase is a page every few hundred readings, some hundred KiB an hour.
-  auto hour_grain_kib = [&](int pushes) {
-    const double push_page = 4096.0 / std::max(std::min(pushes, floor_pushes), 1);
-    return per_hour_kib(question_page, push_page, pushes);
-  };
-  const std::string pace =
-      "at a contest's pace, from the figures above: a question every 10 s and a reading every "
-      "300 ms; their pages' grain scaled alike; the floor's at the same pace, max(floor, 1 KiB), "
-      "is ";
-  FloorRow("private memory growth per hour, Vantic",
-           per_hour_kib(asked.vantic, pushed.vantic, vantic_pushes), std::max(floor_hour, 1.0),
-           "KiB", 0, 1.0, pace + Fixed(floor_hour, 0) + " KiB", hour_grain_kib(vantic_pushes),
-           per_hour_kib(asked.vantic_noise, pushed.vantic_noise, vantic_pushes));
-  FloorRow("private memory growth per hour, Ostrel",
-           per_hour_kib(asked.ostrel, pushed.ostrel, readings), std::max(floor_hour, 1.0), "KiB", 0,
-           1.0, pace + Fixed(floor_hour, 0) + " KiB", hour_grain_kib(readings),
-           per_hour_kib(asked.ostrel_noise, pushed.ostrel_noise, readings));
 }
 
 }  // namespace bench

@@ -11,7 +11,6 @@
 #include "tools/bench/windows/measurements.h"
 #include "tools/bench/windows/report.h"
 #include "tools/bench/windows/spread.h"
-#include "tools/drive/environment.h"
 #include "tools/drive/program.h"
 
 namespace bench {
@@ -91,97 +90,93 @@ double FloorBandMs(Station& station, const drive::ScratchDir& folder, const std:
   throw std::runtime_error("the binding floor read no band within 60 s");
 }
 
+// Vantic's starts and the floors', by turns, all from copies in one folder.
+struct Starts {
+  std::vector<double> visible, band, answer;  // Vantic's, as StartUp
+  std::vector<double> floor_band, empty_visible;
+};
+
+// `count` starts each of Vantic and of the binding floor (with `floor_more` after its own
+// arguments), and of the empty window when `with_empty`, in turns.
+Starts StartByTurns(Station& station, const drive::ScratchDir& folder, const StationExes& exes,
+                    int count, const std::wstring& floor_more, bool with_empty) {
+  const std::wstring vantic = folder.File(L"vantic_start.exe");
+  const std::wstring floor = folder.File(L"poll_floor_start.exe");
+  if (!CopyFileW(exes.vantic.c_str(), vantic.c_str(), FALSE) ||
+      !CopyFileW(exes.floor.c_str(), floor.c_str(), FALSE)) {
+    throw std::runtime_error("cannot copy the programs for the start-up part");
+  }
+  Starts starts;
+  for (int i = 0; i < count; ++i) {
+    const StartUp times = StartVantic(station, folder, vantic, "6");
+    starts.visible.push_back(times.visible);
+    starts.band.push_back(times.band_read);
+    starts.answer.push_back(times.box_answer);
+    if (with_empty) starts.empty_visible.push_back(FloorVisibleMs(station, floor));
+    starts.floor_band.push_back(FloorBandMs(station, folder, floor, floor_more));
+  }
+  return starts;
+}
+
 }  // namespace
 
 void MeasureStartUp(const BenchOptions& options) {
-  const int starts = options.quick ? 5 : 15;
-  Note("start-up: %d starts of Vantic and of the floor, by turns", starts);
-  // A folder under Program Files (x86) and its VirtualStore folder, made before the station so
-  // that they outlive what starts in them; the copy there is two days older than the folder's.
-  const drive::ScratchDir virtualized(drive::EnvironmentText(L"ProgramFiles(x86)") +
-                                      L"\\bench-start-" + std::to_wstring(GetCurrentProcessId()));
-  const drive::ScratchDir store(drive::EnvironmentText(L"LOCALAPPDATA") + L"\\VirtualStore" +
-                                virtualized.path().substr(2));
-  store.WriteFrequency("28100000\r\n");
-  SetWrittenDaysAgo(store.File(L"ft1000file"), 2);
-  virtualized.WriteFrequency("28100000\r\n");
+  const int count = options.quick ? 5 : 15;
+  Note("start-up: %d starts of Vantic and of the floor, by turns", count);
+  const VirtualizedFolder virtualized("28100000\r\n");
   Station station(options.exes);  // the stand-in answers band 6
-  const std::wstring vantic = station.dir().File(L"vantic_start.exe");
-  const std::wstring floor = station.dir().File(L"poll_floor_start.exe");
-  if (!CopyFileW(options.exes.vantic.c_str(), vantic.c_str(), FALSE) ||
-      !CopyFileW(options.exes.floor.c_str(), floor.c_str(), FALSE)) {
-    throw std::runtime_error("cannot copy the programs for the start-up part");
-  }
   station.dir().WriteFrequency("28100000\r\n");
-  std::vector<double> visible_ms, band_ms, answer_ms, floor_ms, floor_band_ms;
-  for (int i = 0; i < starts; ++i) {
-    const StartUp times = StartVantic(station, station.dir(), vantic, "6");
-    visible_ms.push_back(times.visible);
-    band_ms.push_back(times.band_read);
-    answer_ms.push_back(times.box_answer);
-    floor_ms.push_back(FloorVisibleMs(station, floor));
-    floor_band_ms.push_back(FloorBandMs(station, station.dir(), floor));
-  }
-  const std::string each = std::to_string(starts) + " starts, by turns with the floor's: ";
-  Row("Vantic start-up to the logger's band", Spread(band_ms),
+  const Starts here = StartByTurns(station, station.dir(), options.exes, count, L"", true);
+  const std::string each = std::to_string(count) + " starts, by turns with the floor's: ";
+  Row("Vantic start-up to the logger's band", Spread(here.band),
       each +
           "from just before CreateProcess to the stand-in's journal line of the getband whose "
           "answer the band box shows (6); the window paints it at its next message pump");
-  Row("Vantic start-up to its window", Spread(visible_ms),
+  Row("Vantic start-up to its window", Spread(here.visible),
       each + "to its window being visible, before it binds the logger");
-  Row("Vantic start-up to its band box answering", Spread(answer_ms),
+  Row("Vantic start-up to its band box answering", Spread(here.answer),
       each +
           "to WM_GETTEXT of the band box answering 6, asked every 2 ms; the loop's first 250 ms "
           "sleep answers it too");
-  Row("floor start-up to its window", Spread(floor_ms),
-      std::to_string(starts) +
+  Row("floor start-up to its window", Spread(here.empty_visible),
+      std::to_string(count) +
           " starts of poll_floor, by turns with Vantic's, to its window being visible");
-  Row("binding floor start-up to the logger's band", Spread(floor_band_ms),
-      std::to_string(starts) +
+  Row("binding floor start-up to the logger's band", Spread(here.floor_band),
+      std::to_string(count) +
           " starts of poll_floor --read-band-at-start --vantic-windows, by turns with Vantic's, "
           "to the stand-in's journal line of its getband");
-  FloorRow("start-up to the logger's band, median", Percentile(band_ms, 0.5),
-           Percentile(floor_band_ms, 0.5), "ms", 0, 1.2,
+  FloorRow("start-up to the logger's band, median", Median(here.band), Median(here.floor_band),
+           "ms", 0, 1.2,
            std::string("poll_floor --read-band-at-start --vantic-windows: CoInitialize, Vantic's "
                        "frame and its 11 controls made from Vantic's layout table, its captioned "
                        "boxes named for screen readers, shown, then the lookup of the running "
                        "logger, GetEntry, getlogfrequency and getband, to that getband's line") +
                kNoiseSaid,
-           0, BootstrapNoise(band_ms, floor_band_ms, Median));
-  FloorRow("start-up to the band against an empty window, median", Percentile(band_ms, 0.5),
-           Percentile(floor_ms, 0.5), "ms", 0, 0,
+           0, BootstrapNoise(here.band, here.floor_band, Median));
+  FloorRow("start-up to the band against an empty window, median", Median(here.band),
+           Median(here.empty_visible), "ms", 0, 0,
            "poll_floor: an empty window under the same Wine, from CreateProcess to visible; no "
            "goal, as the floor binds no logger");
 
-  const std::wstring vantic_there = virtualized.File(L"vantic_start.exe");
-  const std::wstring floor_there = virtualized.File(L"poll_floor_start.exe");
-  if (!CopyFileW(options.exes.vantic.c_str(), vantic_there.c_str(), FALSE) ||
-      !CopyFileW(options.exes.floor.c_str(), floor_there.c_str(), FALSE)) {
-    throw std::runtime_error("cannot copy the programs into the virtualized folder");
-  }
-  std::vector<double> store_band_ms, store_floor_band_ms;
-  for (int i = 0; i < starts; ++i) {
-    store_band_ms.push_back(StartVantic(station, virtualized, vantic_there, "6").band_read);
-    store_floor_band_ms.push_back(
-        FloorBandMs(station, virtualized, floor_there, L" --virtual-store"));
-  }
-  Row("Vantic start-up to the logger's band in a virtualized folder", Spread(store_band_ms),
-      std::to_string(starts) +
+  const Starts there =
+      StartByTurns(station, virtualized.folder, options.exes, count, L" --virtual-store", false);
+  Row("Vantic start-up to the logger's band in a virtualized folder", Spread(there.band),
+      std::to_string(count) +
           " starts in a folder under Program Files (x86), by turns with the floor's there, as "
           "above");
   Row("binding floor start-up to the logger's band in a virtualized folder",
-      Spread(store_floor_band_ms),
-      std::to_string(starts) +
+      Spread(there.floor_band),
+      std::to_string(count) +
           " starts of poll_floor --read-band-at-start --vantic-windows --virtual-store there, by "
           "turns with Vantic's");
   FloorRow(
-      "start-up to the logger's band in a virtualized folder, median",
-      Percentile(store_band_ms, 0.5), Percentile(store_floor_band_ms, 0.5), "ms", 0, 1.1,
+      "start-up to the logger's band in a virtualized folder, median", Median(there.band),
+      Median(there.floor_band), "ms", 0, 1.1,
       std::string("poll_floor --read-band-at-start --vantic-windows --virtual-store in the same "
                   "folder: as the binding floor, and before binding the known folders' "
                   "LocalAppData for the VirtualStore") +
           kNoiseSaid,
-      0, BootstrapNoise(store_band_ms, store_floor_band_ms, Median));
+      0, BootstrapNoise(there.band, there.floor_band, Median));
 }
 
 }  // namespace bench

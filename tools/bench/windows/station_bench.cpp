@@ -3,7 +3,7 @@
 // (report.h), each part from its own station (measurements.h).
 //
 //   station_bench STANDIN VANTIC OSTREL [--quick] [--only PART] [--skip PART]
-//   PART: latency, idle, store, scaling, startup, stability, reader or soak
+//   PART: latency, idle, calls, scaling, startup, reader or soak
 #include <windows.h>
 #include <shellapi.h>
 
@@ -20,7 +20,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: station_bench STANDIN VANTIC OSTREL [--quick] [--only PART] [--skip PART]\n"
-               "  PART: latency, idle, store, scaling, startup, stability, reader or soak\n");
+               "  PART: latency, idle, calls, scaling, startup, reader or soak\n");
   return 2;
 }
 
@@ -53,10 +53,10 @@ int main() {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int status = 0;
   const std::pair<const char*, void (*)(const bench::BenchOptions&)> parts[] = {
-      {"latency", bench::MeasureLatency},    {"idle", bench::MeasureIdle},
-      {"store", bench::MeasureVirtualStore}, {"scaling", bench::MeasureScaling},
-      {"startup", bench::MeasureStartUp},    {"stability", bench::MeasureStability},
-      {"reader", bench::MeasureReader},      {"soak", bench::MeasureSoak}};
+      {"latency", bench::MeasureLatency}, {"idle", bench::MeasureIdle},
+      {"calls", bench::MeasureCalls},     {"scaling", bench::MeasureScaling},
+      {"startup", bench::MeasureStartUp}, {"reader", bench::MeasureReader},
+      {"soak", bench::MeasureSoak}};
   for (const auto& [name, measure] : parts) {
     if ((!only.empty() && only != name) || skip == name) continue;
     try {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "tools/bench/windows/report.h"
+#include "tools/bench/windows/spread.h"
 
 extern "C" NTSTATUS NTAPI NtSuspendProcess(HANDLE process);
 extern "C" NTSTATUS NTAPI NtResumeProcess(HANDLE process);
@@ -21,15 +22,6 @@ using namespace std::chrono_literals;
 // A resumed program's first cycle is late and runs at once: its turn is timed from the cycle
 // after, so that a turn holds only the steady cycles the figure is about.
 constexpr auto kSettle = 300ms;
-
-// Student's t for a two-sided 95 % interval with `freedom` degrees of freedom.
-double StudentT95(int freedom) {
-  static const double kTable[] = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365,
-                                  2.306,  2.262, 2.228, 2.201, 2.179, 2.160, 2.145,
-                                  2.131,  2.120, 2.110, 2.101, 2.093, 2.086};
-  if (freedom < 1) return INFINITY;
-  return freedom <= 20 ? kTable[freedom - 1] : 1.96;
-}
 
 double MinutesRate(double cpu_s, double seconds) { return cpu_s * 60 / seconds * 1e3; }
 
@@ -58,17 +50,7 @@ TurnRatio RatioOf(const TurnRun& run, std::size_t figure, std::size_t floor) {
     if (block[floor] > 0) ratios.push_back(block[figure] / block[floor]);
   }
   result.blocks = static_cast<int>(ratios.size());
-  if (ratios.size() < 2) {
-    result.half_width = INFINITY;
-    return result;
-  }
-  double mean = 0;
-  for (double r : ratios) mean += r;
-  mean /= static_cast<double>(ratios.size());
-  double squares = 0;
-  for (double r : ratios) squares += (r - mean) * (r - mean);
-  const double n = static_cast<double>(ratios.size());
-  result.half_width = StudentT95(result.blocks - 1) * std::sqrt(squares / (n - 1) / n);
+  result.half_width = PairsHalfWidth(ratios);
   return result;
 }
 
