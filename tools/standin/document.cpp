@@ -104,12 +104,7 @@ Document::Document(std::shared_ptr<Station> station)
 }
 
 HRESULT STDMETHODCALLTYPE Document::Typed::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (!IsEqualIID(riid, IID_IUnknown)) return E_NOINTERFACE;
-  *object = static_cast<IUnknown*>(this);
-  AddRef();
-  return S_OK;
+  return TypedQueryInterface(this, riid, object);
 }
 
 IDispatch* STDMETHODCALLTYPE Document::Typed::GetEntry(VARIANT* selector) {

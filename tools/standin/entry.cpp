@@ -107,12 +107,7 @@ HRESULT Entry::SetLogFrequencyEx(const DispArgs& args, VARIANT* result, UINT* ar
 }
 
 HRESULT STDMETHODCALLTYPE Entry::Typed::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (!IsEqualIID(riid, IID_IUnknown)) return E_NOINTERFACE;
-  *object = static_cast<IUnknown*>(this);
-  AddRef();
-  return S_OK;
+  return TypedQueryInterface(this, riid, object);
 }
 
 HRESULT STDMETHODCALLTYPE Entry::Typed::getlogfrequency(short* mode, double* rx, double* tx,

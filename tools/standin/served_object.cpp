@@ -93,14 +93,17 @@ HRESULT STDMETHODCALLTYPE ServedObject::Invoke(DISPID id, REFIID riid, LCID lcid
                                                DISPPARAMS* params, VARIANT* result,
                                                EXCEPINFO* excep, UINT* arg_err) {
   if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-  if (!(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) return DISP_E_MEMBERNOTFOUND;
-  if (params && params->cNamedArgs > 0) return DISP_E_NONAMEDARGS;
   if (params && params->cArgs > 0 && !params->rgvarg) return E_INVALIDARG;
 
   const Member* member = nullptr;
   for (const auto& m : members_)
     if (m.id == id) member = &m;
   if (!member && !typed_) return DISP_E_MEMBERNOTFOUND;
+  // A typed member's flags and named arguments are oleaut32's to judge.
+  if (member) {
+    if (!(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) return DISP_E_MEMBERNOTFOUND;
+    if (params && params->cNamedArgs > 0) return DISP_E_NONAMEDARGS;
+  }
 
   // Empty for a typed member called by an id the client did not ask for by name.
   const auto sent = sent_names_.find(id);

@@ -77,6 +77,15 @@ HRESULT TypedDispatch(Holder holder, IUnknown* methods, Microsoft::WRL::ComPtr<I
   return standard.As(out);
 }
 
+HRESULT TypedQueryInterface(IUnknown* methods, REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (!IsEqualIID(riid, IID_IUnknown)) return E_NOINTERFACE;
+  *object = methods;
+  methods->AddRef();
+  return S_OK;
+}
+
 VARIANT RefView(short* value) {
   VARIANT v;
   V_VT(&v) = VT_I2 | VT_BYREF;

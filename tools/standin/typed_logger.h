@@ -33,6 +33,10 @@ struct TypedEntry : IUnknown {
 // which keeps no reference to it.
 HRESULT TypedDispatch(Holder holder, IUnknown* methods, Microsoft::WRL::ComPtr<IDispatch>* out);
 
+// The methods' QueryInterface: they are their object's only for oleaut32's calls, and answer
+// IUnknown alone.
+HRESULT TypedQueryInterface(IUnknown* methods, REFIID riid, void** object);
+
 // A view of a typed argument as the by-reference VARIANT a client would send, for the helpers
 // that read and write those.
 VARIANT RefView(short* value);
