@@ -330,8 +330,9 @@ TEST_F(BusyActionTest, TabAndSpaceWorkDuringAWait) {
   // Tab until the focus is on QUIT, each step where the dialog manager would put it.
   HWND quit = program->Control(kVantic.quit);
   for (int step = 0; step < 12 && program->Focus() != quit; ++step) {
+    ASSERT_TRUE(WaitUntil([&] { return program->Focus() != nullptr; }, 5s))
+        << "no control has the focus (step " << step << ")";
     HWND from = program->Focus();
-    ASSERT_NE(from, nullptr);
     HWND next = GetNextDlgTabItem(window, from, FALSE);
     program->PressKey(VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return program->Focus() == next; }, 5s))

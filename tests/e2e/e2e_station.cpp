@@ -110,8 +110,9 @@ std::unique_ptr<Program> StationTest::Start(const std::wstring& exe, const std::
 
 void StationTest::WaitForReads(const Program& program, int reads) {
   for (int key = 0; key <= reads; ++key) {
+    ASSERT_TRUE(WaitUntil([&] { return program.Focus() != nullptr; }))
+        << "no control has the focus";
     HWND from = program.Focus();
-    ASSERT_NE(from, nullptr) << "no control has the focus";
     program.PressKey(VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return program.Focus() != from; })) << "Tab was not taken";
   }

@@ -150,8 +150,9 @@ void Program::PressKey(WORD key) const {
 bool Program::TabTo(int id) const {
   HWND target = Control(id);
   for (int step = 0; step < 32 && Focus() != target; ++step) {
+    // A window just shown or just back from a call may not have its focus yet.
+    if (!WaitUntil([&] { return Focus() != nullptr; })) return false;
     HWND from = Focus();
-    if (from == nullptr) return false;
     PressKey(VK_TAB);
     if (!WaitUntil([&] { return Focus() != from; })) return false;
   }
