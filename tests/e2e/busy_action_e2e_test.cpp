@@ -327,27 +327,20 @@ TEST_F(BusyActionTest, TabAndSpaceWorkDuringAWait) {
   StartStandin();
   EnterWait(kVantic, Place::GetData, BusyWay::CallRejected);
   HWND window = program->window();
-  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
-  auto focus = [&] {
-    GUITHREADINFO gui{};
-    gui.cbSize = sizeof gui;
-    return GetGUIThreadInfo(thread, &gui) ? gui.hwndFocus : nullptr;
-  };
   // Tab until the focus is on QUIT, each step where the dialog manager would put it.
   HWND quit = program->Control(kVantic.quit);
-  for (int step = 0; step < 12 && focus() != quit; ++step) {
-    HWND from = focus();
-    ASSERT_NE(from, nullptr);
+  for (int step = 0; step < 12 && program->Focus() != quit; ++step) {
+    ASSERT_TRUE(WaitUntil([&] { return program->Focus() != nullptr; }, 5s))
+        << "no control has the focus (step " << step << ")";
+    HWND from = program->Focus();
     HWND next = GetNextDlgTabItem(window, from, FALSE);
-    PostMessageW(from, WM_KEYDOWN, VK_TAB, 0);
-    PostMessageW(from, WM_KEYUP, VK_TAB, 0);
-    ASSERT_TRUE(WaitUntil([&] { return focus() == next; }, 5s))
+    program->PressKey(VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return program->Focus() == next; }, 5s))
         << "Tab did not move the focus during the wait (step " << step << ")";
   }
-  ASSERT_EQ(focus(), quit);
+  ASSERT_EQ(program->Focus(), quit);
   // Space on QUIT ends the program, as a click would.
-  PostMessageW(quit, WM_KEYDOWN, VK_SPACE, 0);
-  PostMessageW(quit, WM_KEYUP, VK_SPACE, 0);
+  program->PressKey(VK_SPACE);
   EXPECT_EQ(program->WaitForExit(), 0u);
   EndSpell(BusyWay::CallRejected);
 }

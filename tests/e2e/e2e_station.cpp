@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "e2e_station.h"
 
+#include <shellapi.h>
+
 #include <cstddef>
 #include <iterator>
+#include <stdexcept>
 
 #include "tools/drive/wine_path.h"
 
@@ -25,6 +28,34 @@ const auto* const kComEnvironment = ::testing::AddGlobalTestEnvironment(new ComE
 }  // namespace
 
 std::wstring StandinExe() { return drive::HostPath(Widen(STANDIN_EXE)); }
+
+namespace {
+
+enum class Logger { Own, Typed, PeerTyped };
+
+Logger LoggerChosen() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  Logger chosen = Logger::Own;
+  for (int i = 1; argv && i < argc; ++i) {
+    const std::wstring arg = argv[i];
+    if (arg == L"--logger=typed") chosen = Logger::Typed;
+    if (arg == L"--logger=peer-typed") chosen = Logger::PeerTyped;
+  }
+  LocalFree(argv);
+  return chosen;
+}
+
+}  // namespace
+
+std::wstring LoggerExe() {
+  if (LoggerChosen() != Logger::PeerTyped) return StandinExe();
+  const std::string peer = PEER_STANDIN_EXE;
+  if (peer.empty()) throw std::runtime_error("no stand-in of the other architecture was given");
+  return drive::HostPath(Widen(peer));
+}
+
+std::wstring LoggerOptions() { return LoggerChosen() == Logger::Own ? L"" : L" --dispatch typed"; }
 std::wstring VanticExe() { return drive::HostPath(Widen(VANTIC_EXE)); }
 std::wstring OstrelExe() { return drive::HostPath(Widen(OSTREL_EXE)); }
 
@@ -61,7 +92,7 @@ std::string MissingLoggerMessage(const std::string& program, bool installed) {
 }
 
 StandinClient& StationTest::StartStandin(const std::wstring& args) {
-  standin = std::make_unique<StandinClient>(StandinExe(), args);
+  standin = std::make_unique<StandinClient>(LoggerExe(), args + LoggerOptions());
   return *standin;
 }
 
@@ -77,6 +108,16 @@ std::unique_ptr<Program> StationTest::Start(const std::wstring& exe, const std::
                                            environment);
   EXPECT_TRUE(program->WaitForWindow()) << "no window with the caption " << Narrow(caption);
   return program;
+}
+
+void StationTest::WaitForReads(const Program& program, int reads) {
+  for (int key = 0; key <= reads; ++key) {
+    ASSERT_TRUE(WaitUntil([&] { return program.Focus() != nullptr; }))
+        << "no control has the focus";
+    HWND from = program.Focus();
+    program.PressKey(VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return program.Focus() != from; })) << "Tab was not taken";
+  }
 }
 
 std::vector<std::string> StationTest::JournalSince(std::size_t mark) {

@@ -34,6 +34,12 @@ using drive::WaitUntil;
 using drive::Widen;
 
 std::wstring StandinExe();
+// The stand-in StartStandin starts, and the options it adds to its command line. The test program
+// chooses them from its own command line: --logger=typed starts this build's stand-in answering
+// through the system's dispatch over the logger's typed declaration (--dispatch typed), and
+// --logger=peer-typed the other architecture's stand-in so.
+std::wstring LoggerExe();
+std::wstring LoggerOptions();
 std::wstring VanticExe();
 std::wstring OstrelExe();
 
@@ -89,6 +95,13 @@ class StationTest : public ::testing::Test {
                                        const std::wstring& environment = L"") {
     return Start(OstrelExe(), L"Form1", folder, environment);
   }
+
+  // Returns once the program has read ft1000file at least `reads` times since the call, without a
+  // click or a logger call: it presses Tab `reads` + 1 times, each once the last has moved the
+  // focus. Each key is taken in one of the loop's yields, and every cycle reads the file between
+  // two yields. (Should two keys land in one yield after all, a read is missed and the check that
+  // follows is weaker, never wrong.)
+  static void WaitForReads(const Program& program, int reads);
 
   std::size_t JournalSize() { return standin->Journal().size(); }
   std::vector<std::string> JournalSince(std::size_t mark);

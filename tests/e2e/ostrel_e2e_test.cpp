@@ -189,6 +189,19 @@ TEST_F(OstrelTest, EveryBindingPassesAFreshEmptySelector) {
   EXPECT_EQ(CountCalls(kBind), 3) << Dump(standin->Journal());
 }
 
+// A reading asks the logger nothing: a band changed there shows at the next Get Data.
+TEST_F(OstrelTest, ABandChangedInTheLoggerShowsAtTheNextClick) {
+  StartStation();
+  standin->Set(L"band", short{9});
+  std::size_t mark = JournalSize();
+  EXPECT_EQ(Feed("1402550"), "1402550|1402550");
+  WaitForReads(*ostrel, 3);
+  EXPECT_EQ(JournalSince(mark), std::vector<std::string>{}) << Dump(JournalSince(mark));
+  EXPECT_EQ(ostrel->Text(kBandBox), "6");
+  ostrel->Click(kGetDataButton);
+  EXPECT_TRUE(ostrel->WaitForText(kBandBox, "9"));
+}
+
 TEST_F(OstrelTest, ReSendChangesNothingVisibleAndCallsNoOne) {
   StartStation();
   ASSERT_EQ(Feed("1402550"), "1402550|1402550");

@@ -203,6 +203,31 @@ TEST_F(VanticTest, SameTextIsNoChangeAnotherLineEndIs) {
   EXPECT_EQ(CountCalls(kPushPrefix, mark), 2) << Dump(JournalSince(mark));
 }
 
+// The band is read only by a push or a click: one changed in the logger while the file stays as it
+// was is pushed with the next reading, or shown by the next Get Data.
+TEST_F(VanticTest, ABandChangedInTheLoggerWaitsForTheNextReadingOrClick) {
+  StartStation(6);
+  EXPECT_EQ(Feed("2810000\r\n"), PushLine("2304100"));
+  ASSERT_TRUE(vantic->WaitForText(kPushedBox, "2304100"));
+
+  standin->Set(L"band", short{7});
+  std::size_t mark = JournalSize();
+  WaitForReads(*vantic, 3);
+  EXPECT_EQ(JournalSince(mark), std::vector<std::string>{}) << Dump(JournalSince(mark));
+  EXPECT_EQ(vantic->Text(kBandBox), "6");
+  EXPECT_EQ(Feed("2810000\n"), PushLine("3456100"));  // another line end: a new reading
+  EXPECT_TRUE(vantic->WaitForText(kBandBox, "7"));
+
+  standin->Set(L"band", short{8});
+  mark = JournalSize();
+  WaitForReads(*vantic, 3);
+  EXPECT_EQ(JournalSince(mark), std::vector<std::string>{}) << Dump(JournalSince(mark));
+  EXPECT_EQ(vantic->Text(kBandBox), "7");
+  vantic->Click(kGetDataButton);
+  EXPECT_TRUE(vantic->WaitForText(kBandBox, "8"));
+  EXPECT_EQ(CountCalls(kPushPrefix, mark), 0) << Dump(JournalSince(mark));
+}
+
 TEST_F(VanticTest, FileAbsentAtStartIsPushedWhenItAppears) {
   StartStation(6);
   std::size_t mark = JournalSize();

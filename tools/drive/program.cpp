@@ -134,6 +134,31 @@ bool Program::ClickAndWaitForItsTurn(int id) const {
 
 void Program::CloseWindow() const { PostMessageW(window_, WM_CLOSE, 0, 0); }
 
+HWND Program::Focus() const {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  const DWORD thread = GetWindowThreadProcessId(window_, nullptr);
+  return thread != 0 && GetGUIThreadInfo(thread, &gui) ? gui.hwndFocus : nullptr;
+}
+
+void Program::PressKey(WORD key) const {
+  HWND focus = Focus();
+  PostMessageW(focus, WM_KEYDOWN, key, 0);
+  PostMessageW(focus, WM_KEYUP, key, 0);
+}
+
+bool Program::TabTo(int id) const {
+  HWND target = Control(id);
+  for (int step = 0; step < 32 && Focus() != target; ++step) {
+    // A window just shown or just back from a call may not have its focus yet.
+    if (!WaitUntil([&] { return Focus() != nullptr; })) return false;
+    HWND from = Focus();
+    PressKey(VK_TAB);
+    if (!WaitUntil([&] { return Focus() != from; })) return false;
+  }
+  return Focus() == target;
+}
+
 HWND Program::FindMessageBox() const {
   return FindProcessWindow(process_.dwProcessId, L"#32770", nullptr);
 }

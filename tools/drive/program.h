@@ -52,6 +52,14 @@ class Program {
   bool ClickAndWaitForItsTurn(int id) const;
   void CloseWindow() const;  // as the frame's close box does
 
+  // The control of the program's window that has the keyboard focus; null when none has.
+  HWND Focus() const;
+  // Posts a key's press and release to the focused control, as the keyboard would.
+  void PressKey(WORD key) const;
+  // Presses Tab, each time once the last one has moved the focus, until the focus is on the
+  // control; false when it does not get there.
+  bool TabTo(int id) const;
+
   // The text of a message box the program shows, once one is there.
   std::optional<std::string> WaitForMessageBox(std::chrono::milliseconds deadline = kPatience);
   // Presses the box's button: IDOK, or IDRETRY or IDCANCEL of a Retry and Cancel box.

@@ -73,8 +73,9 @@ const StateName* FindStateName(const std::wstring& name) {
   return nullptr;
 }
 
-std::vector<Member> DocumentMembers() {
-  std::vector<Member> members = MembersOf(Holder::Document);
+std::vector<Member> DocumentMembers(bool typed) {
+  // A typed document's GetEntry is looked up by oleaut32.
+  std::vector<Member> members = typed ? std::vector<Member>{} : MembersOf(Holder::Document);
   for (const auto& c : kControls) members.push_back({c.id, c.name});
   return members;
 }
@@ -96,7 +97,22 @@ HRESULT ReadMethod(const DispArgs& args, EXCEPINFO* excep, UINT* arg_err, Method
 }  // namespace
 
 Document::Document(std::shared_ptr<Station> station)
-    : ServedObject(DocumentMembers()), station_(station), entry_(new Entry(station)) {}
+    : ServedObject(DocumentMembers(station->typed)), station_(station), entry_(new Entry(station)) {
+  Microsoft::WRL::ComPtr<IDispatch> typed;
+  if (station_->typed && SUCCEEDED(TypedDispatch(Holder::Document, &typed_methods_, &typed)))
+    UseTypedDispatch(typed);
+}
+
+HRESULT STDMETHODCALLTYPE Document::Typed::QueryInterface(REFIID riid, void** object) {
+  return TypedQueryInterface(this, riid, object);
+}
+
+IDispatch* STDMETHODCALLTYPE Document::Typed::GetEntry(VARIANT* selector) {
+  owner_.station_->WriteBackInto(Method::GetEntry, 1, RefView(selector));
+  IDispatch* entry = owner_.entry_;
+  entry->AddRef();  // the caller's
+  return entry;
+}
 
 Document::~Document() { entry_->Release(); }
 
@@ -110,7 +126,10 @@ HRESULT Document::Call(DISPID id, const std::wstring& sent_name, const DispArgs&
   if (const MethodRow* row = MethodAt(Holder::Document, id)) {
     // GetEntry is the document's one logger method.
     return station_->RunCall(row->method, sent_name, args, result, excep, arg_err,
-                             [this](const DispArgs&, VARIANT* out, UINT*) {
+                             [this, id, excep](const DispArgs& a, VARIANT* out, UINT* err) {
+                               if (typed())
+                                 return typed()->Invoke(id, IID_NULL, a.lcid(), a.flags(),
+                                                        a.params(), out, excep, err);
                                Variant::Dispatch(entry_).MoveTo(out);
                                return S_OK;
                              });
@@ -136,8 +155,11 @@ HRESULT Document::Control(DISPID id, const DispArgs& args, VARIANT* result, EXCE
       const StateName* row = FindStateName(name);
       if (!row) return FillException(excep, L"No state named " + name, E_INVALIDARG);
       Variant value;
-      const HRESULT read = row->type == VT_EMPTY ? VariantCopyInd(value.get(), &args[1])
-                                                 : ReadAs(args[1], row->type, &value);
+      // A typed logger holds band and bearing as the 16-bit integers it answers.
+      const VARTYPE type =
+          row->type == VT_EMPTY && st.typed ? static_cast<VARTYPE>(VT_I2) : row->type;
+      const HRESULT read =
+          type == VT_EMPTY ? VariantCopyInd(value.get(), &args[1]) : ReadAs(args[1], type, &value);
       if (FAILED(read)) return Mismatch(arg_err, args, 1);
       row->set(s, value);
       return S_OK;

@@ -8,6 +8,7 @@
 #include "tools/standin/entry.h"
 #include "tools/standin/served_object.h"
 #include "tools/standin/station.h"
+#include "tools/standin/typed_logger.h"
 
 namespace standin {
 
@@ -27,8 +28,22 @@ class Document final : public ServedObject {
   HRESULT Control(DISPID id, const DispArgs& args, VARIANT* result, EXCEPINFO* excep,
                   UINT* arg_err);
 
+  // GetEntry as oleaut32 calls it when the station is typed.
+  class Typed final : public TypedDocument {
+   public:
+    explicit Typed(Document& owner) : owner_(owner) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return owner_.AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return owner_.Release(); }
+    IDispatch* STDMETHODCALLTYPE GetEntry(VARIANT* selector) override;
+
+   private:
+    Document& owner_;
+  };
+
   std::shared_ptr<Station> station_;
   Entry* entry_;  // one per document, owned through its reference count
+  Typed typed_methods_{*this};
 };
 
 }  // namespace standin

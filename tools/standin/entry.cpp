@@ -11,10 +11,21 @@ void SetArgErr(UINT* arg_err, const DispArgs& args, UINT i) {
   if (arg_err) *arg_err = args.RawIndex(i);
 }
 
+// A short the station holds as any VARIANT (it holds only shorts when typed).
+short ShortOf(const Variant& value) {
+  Variant converted;
+  return SUCCEEDED(ReadAs(value.ref(), VT_I2, &converted)) ? V_I2(converted.get()) : 0;
+}
+
 }  // namespace
 
 Entry::Entry(std::shared_ptr<Station> station)
-    : ServedObject(MembersOf(Holder::Entry)), station_(std::move(station)) {}
+    : ServedObject(station->typed ? std::vector<Member>{} : MembersOf(Holder::Entry)),
+      station_(std::move(station)) {
+  Microsoft::WRL::ComPtr<IDispatch> typed;
+  if (station_->typed && SUCCEEDED(TypedDispatch(Holder::Entry, &typed_methods_, &typed)))
+    UseTypedDispatch(typed);
+}
 
 HRESULT Entry::Call(DISPID id, const std::wstring& sent_name, const DispArgs& args, VARIANT* result,
                     EXCEPINFO* excep, UINT* arg_err) {
@@ -22,7 +33,10 @@ HRESULT Entry::Call(DISPID id, const std::wstring& sent_name, const DispArgs& ar
   if (!row) return DISP_E_MEMBERNOTFOUND;
   const Method method = row->method;
   return station_->RunCall(method, sent_name, args, result, excep, arg_err,
-                           [this, method](const DispArgs& a, VARIANT* out, UINT* err) {
+                           [this, method, id, excep](const DispArgs& a, VARIANT* out, UINT* err) {
+                             if (typed())
+                               return typed()->Invoke(id, IID_NULL, a.lcid(), a.flags(), a.params(),
+                                                      out, excep, err);
                              return Perform(method, a, out, err);
                            });
 }
@@ -60,15 +74,25 @@ HRESULT Entry::SetAntennaAzimuth(const DispArgs& args, UINT* arg_err) {
     SetArgErr(arg_err, args, 0);
     return DISP_E_TYPEMISMATCH;
   }
+  const HRESULT hr = TakeAzimuth(azimuth);
+  if (FAILED(hr)) SetArgErr(arg_err, args, 0);
+  return hr;
+}
+
+HRESULT Entry::TakeAzimuth(double azimuth) {
   const double rounded = std::round(azimuth);
-  if (!(rounded >= -32768 && rounded <= 32767)) {
-    SetArgErr(arg_err, args, 0);
-    return DISP_E_OVERFLOW;
-  }
+  if (!(rounded >= -32768 && rounded <= 32767)) return DISP_E_OVERFLOW;
   LoggerState& s = station_->state;
   s.azimuth = azimuth;
   s.bearing = Variant::I2(static_cast<short>(rounded));
   return S_OK;
+}
+
+void Entry::TakeFrequency(double frequency) {
+  LoggerState& s = station_->state;
+  s.pushed = frequency;
+  s.rx = frequency;
+  s.tx = frequency;
 }
 
 HRESULT Entry::SetLogFrequencyEx(const DispArgs& args, VARIANT* result, UINT* arg_err) {
@@ -77,12 +101,46 @@ HRESULT Entry::SetLogFrequencyEx(const DispArgs& args, VARIANT* result, UINT* ar
     SetArgErr(arg_err, args, 1);
     return DISP_E_TYPEMISMATCH;
   }
-  LoggerState& s = station_->state;
-  s.pushed = frequency;
-  s.rx = frequency;
-  s.tx = frequency;
+  TakeFrequency(frequency);
   Variant::Bool(true).MoveTo(result);
   return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Entry::Typed::QueryInterface(REFIID riid, void** object) {
+  return TypedQueryInterface(this, riid, object);
+}
+
+HRESULT STDMETHODCALLTYPE Entry::Typed::getlogfrequency(short* mode, double* rx, double* tx,
+                                                        short* split) {
+  Station& st = *owner_.station_;
+  *mode = st.state.mode;
+  *rx = st.state.rx;
+  *tx = st.state.tx;
+  *split = st.state.split;
+  st.WriteBackInto(Method::GetLogFrequency, 1, RefView(mode));
+  st.WriteBackInto(Method::GetLogFrequency, 2, RefView(rx));
+  st.WriteBackInto(Method::GetLogFrequency, 3, RefView(tx));
+  st.WriteBackInto(Method::GetLogFrequency, 4, RefView(split));
+  return S_OK;
+}
+
+short STDMETHODCALLTYPE Entry::Typed::getband() { return ShortOf(owner_.station_->state.band); }
+
+short STDMETHODCALLTYPE Entry::Typed::getantennaazimuth() {
+  return ShortOf(owner_.station_->state.bearing);
+}
+
+HRESULT STDMETHODCALLTYPE Entry::Typed::SetAntennaAzimuth(double azimuth) {
+  return owner_.TakeAzimuth(azimuth);
+}
+
+VARIANT_BOOL STDMETHODCALLTYPE Entry::Typed::SetLogFrequencyEx(short, double* rx, double* tx,
+                                                               short) {
+  owner_.TakeFrequency(*rx);
+  Station& st = *owner_.station_;
+  st.WriteBackInto(Method::SetLogFrequencyEx, 2, RefView(rx));
+  st.WriteBackInto(Method::SetLogFrequencyEx, 3, RefView(tx));
+  return VARIANT_TRUE;
 }
 
 }  // namespace standin

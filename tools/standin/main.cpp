@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// logger_standin.exe [--journal PATH] [--band N] [--rx X]
+// logger_standin.exe [--journal PATH] [--band N] [--rx X] [--dispatch own|typed]
 //
 // Plays the station's logging program for tests and demos: announces a
 // "writelog.document" automation object in the running object table,
 // answers the logger calls our programs make, journals every one of them,
 // and lets tests script its answers through the Standin* methods.
+// With --dispatch typed the logger methods answer through the system's own
+// dispatch over their typed declaration (typed_logger.h), so that oleaut32,
+// not the stand-in, judges each argument's type and passing.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -30,6 +33,7 @@ struct Options {
   short band = 6;
   double rx = 0;
   bool have_rx = false;
+  bool typed = false;
 };
 
 bool RunningUnderWine() {
@@ -75,6 +79,13 @@ bool ParseOptions(int argc, wchar_t** argv, Options* o, std::wstring* error) {
       }
       o->rx = number;
       o->have_rx = true;
+    } else if (arg == L"--dispatch") {
+      const std::wstring how = value;
+      if (how != L"own" && how != L"typed") {
+        *error = L"--dispatch wants own or typed, not " + how;
+        return false;
+      }
+      o->typed = how == L"typed";
     } else {
       *error = L"unknown option " + arg;
       return false;
@@ -95,7 +106,9 @@ static int Run(int argc, wchar_t** argv) {
   Options options;
   std::wstring error;
   if (!ParseOptions(argc, argv, &options, &error))
-    return Fail(error + L"\nusage: logger_standin.exe [--journal PATH] [--band N] [--rx X]");
+    return Fail(error +
+                L"\nusage: logger_standin.exe [--journal PATH] [--band N] [--rx X] "
+                L"[--dispatch own|typed]");
 
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
     return Fail(L"CoInitializeEx failed");
@@ -103,6 +116,7 @@ static int Run(int argc, wchar_t** argv) {
   int rc = 0;
   {
     auto station = std::make_shared<standin::Station>();
+    station->typed = options.typed;
     station->state.band = standin::Variant::I2(options.band);
     if (options.have_rx) {
       // An idle logger shows one frequency for both sides.

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The logger methods the station's programs call, in one table: the name as the logger spells it,
-// the object that carries it, its dispatch id there and how many arguments it takes. The objects'
-// member lists, their dispatch, the journal and the control methods all read it.
+// the object that carries it, its dispatch id there, how many arguments it takes, and the types a
+// typed declaration of the logger's interface gives its arguments and result. The objects' member
+// lists, their dispatch, the type information, the journal and the control methods all read it.
 #include <cstddef>
 #include <iterator>
 #include <optional>
@@ -32,15 +33,34 @@ struct MethodRow {
   Holder holder;
   DISPID id;
   UINT arg_count;
+  // As the logger's interface declares them: VT_BYREF for an argument the logger gets by
+  // reference, VT_VARIANT for one of any kind (the selector, which the two programs send as a
+  // 16-bit integer and as an empty value), VT_HRESULT for a result that is only a success.
+  VARTYPE params[4];
+  VARTYPE result;
 };
 
+inline constexpr VARTYPE kRefI2 = VT_I2 | VT_BYREF;
+inline constexpr VARTYPE kRefR8 = VT_R8 | VT_BYREF;
 inline constexpr MethodRow kMethods[] = {
-    {Method::GetEntry, L"GetEntry", Holder::Document, 1, 1},
-    {Method::GetLogFrequency, L"getlogfrequency", Holder::Entry, 1, 4},
-    {Method::GetBand, L"getband", Holder::Entry, 2, 0},
-    {Method::GetAntennaAzimuth, L"getantennaazimuth", Holder::Entry, 3, 0},
-    {Method::SetAntennaAzimuth, L"SetAntennaAzimuth", Holder::Entry, 4, 1},
-    {Method::SetLogFrequencyEx, L"SetLogFrequencyEx", Holder::Entry, 5, 4},
+    {Method::GetEntry, L"GetEntry", Holder::Document, 1, 1, {VT_VARIANT | VT_BYREF}, VT_DISPATCH},
+    {Method::GetLogFrequency,
+     L"getlogfrequency",
+     Holder::Entry,
+     1,
+     4,
+     {kRefI2, kRefR8, kRefR8, kRefI2},
+     VT_HRESULT},
+    {Method::GetBand, L"getband", Holder::Entry, 2, 0, {}, VT_I2},
+    {Method::GetAntennaAzimuth, L"getantennaazimuth", Holder::Entry, 3, 0, {}, VT_I2},
+    {Method::SetAntennaAzimuth, L"SetAntennaAzimuth", Holder::Entry, 4, 1, {VT_R8}, VT_HRESULT},
+    {Method::SetLogFrequencyEx,
+     L"SetLogFrequencyEx",
+     Holder::Entry,
+     5,
+     4,
+     {VT_I2, kRefR8, kRefR8, VT_I2},
+     VT_BOOL},
 };
 inline constexpr size_t kMethodCount = std::size(kMethods);
 

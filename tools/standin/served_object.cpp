@@ -59,13 +59,20 @@ HRESULT STDMETHODCALLTYPE ServedObject::GetTypeInfo(UINT, LCID, ITypeInfo** info
 }
 
 HRESULT STDMETHODCALLTYPE ServedObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count,
-                                                      LCID, DISPID* ids) {
+                                                      LCID lcid, DISPID* ids) {
   if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
   if (!names || !ids) return E_POINTER;
   if (count == 0) return S_OK;
+  const std::wstring asked = names[0] ? names[0] : L"";
+  if (typed_) {
+    const HRESULT typed_hr = typed_->GetIDsOfNames(riid, names, count, lcid, ids);
+    if (SUCCEEDED(typed_hr)) {
+      sent_names_[ids[0]] = asked;
+      return typed_hr;
+    }
+  }
   HRESULT hr = S_OK;
   ids[0] = DISPID_UNKNOWN;
-  const std::wstring asked = names[0] ? names[0] : L"";
   for (const auto& m : members_) {
     if (SameName(asked, m.name)) {
       ids[0] = m.id;
@@ -82,27 +89,31 @@ HRESULT STDMETHODCALLTYPE ServedObject::GetIDsOfNames(REFIID riid, LPOLESTR* nam
   return hr;
 }
 
-HRESULT STDMETHODCALLTYPE ServedObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags,
+HRESULT STDMETHODCALLTYPE ServedObject::Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags,
                                                DISPPARAMS* params, VARIANT* result,
                                                EXCEPINFO* excep, UINT* arg_err) {
   if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-  if (!(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) return DISP_E_MEMBERNOTFOUND;
-  if (params && params->cNamedArgs > 0) return DISP_E_NONAMEDARGS;
   if (params && params->cArgs > 0 && !params->rgvarg) return E_INVALIDARG;
 
   const Member* member = nullptr;
   for (const auto& m : members_)
     if (m.id == id) member = &m;
-  if (!member) return DISP_E_MEMBERNOTFOUND;
+  if (!member && !typed_) return DISP_E_MEMBERNOTFOUND;
+  // A typed member's flags and named arguments are oleaut32's to judge.
+  if (member) {
+    if (!(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) return DISP_E_MEMBERNOTFOUND;
+    if (params && params->cNamedArgs > 0) return DISP_E_NONAMEDARGS;
+  }
 
+  // Empty for a typed member called by an id the client did not ask for by name.
   const auto sent = sent_names_.find(id);
-  const std::wstring name = sent != sent_names_.end() ? sent->second : member->name;
+  const std::wstring name = sent != sent_names_.end() ? sent->second : member ? member->name : L"";
 
   VARIANT local;
   VariantInit(&local);
   VARIANT* out = result ? result : &local;
   if (result) VariantInit(result);
-  const HRESULT hr = Call(id, name, DispArgs(params), out, excep, arg_err);
+  const HRESULT hr = Call(id, name, DispArgs(params, lcid, flags), out, excep, arg_err);
   VariantClear(&local);
   return hr;
 }

@@ -32,6 +32,12 @@ void Station::SetWriteBack(Method m, long arg_index, const VARIANT& value) {
     write_backs[arg_index] = Variant(value);
 }
 
+void Station::WriteBackInto(Method m, long arg_index, VARIANT by_reference) {
+  const auto& write_backs = scripts_[Index(m)].write_backs;
+  const auto found = write_backs.find(arg_index);
+  if (found != write_backs.end()) StoreInto(by_reference, found->second.ref());
+}
+
 void Station::Reset() {
   state = initial;
   scripts_ = {};
@@ -60,7 +66,7 @@ bool Station::TakeFilterRefusal(const IID& iid) {
   return true;
 }
 
-HRESULT Station::RunCall(Method method, const std::wstring& sent_name, const DispArgs& args,
+HRESULT Station::RunCall(Method method, const std::wstring& name_as_sent, const DispArgs& args,
                          VARIANT* result, EXCEPINFO* excep, UINT* arg_err, const Body& body) {
   // A busy logger turns the call away before it looks at it.
   for (BusyMode mode : {BusyMode::CallRejected, BusyMode::RetryLater, BusyMode::EveryCall}) {
@@ -73,6 +79,7 @@ HRESULT Station::RunCall(Method method, const std::wstring& sent_name, const Dis
 
   // The arguments are written down as they arrived, before anything is
   // stored into them.
+  const std::wstring sent_name = name_as_sent.empty() ? MethodName(method) : name_as_sent;
   std::string line = Utf8(sent_name) + "(";
   for (UINT i = 0; i < args.size(); ++i) {
     if (i) line += ", ";
@@ -85,7 +92,7 @@ HRESULT Station::RunCall(Method method, const std::wstring& sent_name, const Dis
   ++state.calls;
 
   HRESULT hr = S_OK;
-  if (args.size() != RowOf(method).arg_count) {
+  if (!typed && args.size() != RowOf(method).arg_count) {
     hr = DISP_E_BADPARAMCOUNT;
     line += "ERROR " + ErrorName(hr);
   } else if (script.failures != 0) {
@@ -99,9 +106,12 @@ HRESULT Station::RunCall(Method method, const std::wstring& sent_name, const Dis
       VariantClear(result);
       line += "ERROR " + ErrorName(hr);
     } else {
-      for (const auto& [index, value] : script.write_backs)
-        if (index >= 1 && static_cast<UINT>(index) <= args.size())
-          StoreInto(args[static_cast<UINT>(index - 1)], value.ref());
+      // A typed method has written its own back, into what oleaut32 handed it.
+      if (!typed) {
+        for (const auto& [index, value] : script.write_backs)
+          if (index >= 1 && static_cast<UINT>(index) <= args.size())
+            StoreInto(args[static_cast<UINT>(index - 1)], value.ref());
+      }
       line += KindAndValue(*result);
     }
   }

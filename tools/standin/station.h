@@ -44,6 +44,10 @@ class Station {
   Journal journal;
   std::function<void()> on_change;  // after every call, for the window
   std::function<void()> on_quit;
+  // The logger methods answer through the system's dispatch over their typed declaration
+  // (typed_logger.h): oleaut32 counts and converts the arguments, and the methods write back
+  // into what it hands them.
+  bool typed = false;
 
   // Runs one logger method call: delay, the count of arguments the method takes, scripted
   // failure, the body, scripted write-backs, and the journal line.
@@ -62,6 +66,9 @@ class Station {
   bool TakeFilterRefusal(const IID& iid);
   // arg_index is 1-based in the client's order; a VT_EMPTY value clears it.
   void SetWriteBack(Method m, long arg_index, const VARIANT& value);
+  // A typed method's scripted write-back into its argument arg_index, seen as a by-reference
+  // VARIANT (RefView).
+  void WriteBackInto(Method m, long arg_index, VARIANT by_reference);
 
   // Back to the initial state: no scripted behaviour, no busy spell, an empty journal (the
   // journal file keeps its lines) and no calls counted.
