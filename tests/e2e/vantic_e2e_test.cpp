@@ -208,7 +208,8 @@ TEST_F(VanticTest, SameTextIsNoChangeAnotherLineEndIs) {
 TEST_F(VanticTest, ABandChangedInTheLoggerWaitsForTheNextReadingOrClick) {
   StartStation(6);
   EXPECT_EQ(Feed("2810000\r\n"), PushLine("2304100"));
-  ASSERT_TRUE(vantic->WaitForText(kPushedBox, "2304100"));
+  // The press is over once its read-back is in: the start-up's three calls and the press's six.
+  ASSERT_TRUE(WaitUntil([&] { return JournalSize() >= 9; })) << Dump(JournalSince(0));
 
   standin->Set(L"band", short{7});
   std::size_t mark = JournalSize();
