@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "platform/failure.h"
@@ -122,17 +123,19 @@ void CheckShape(double value, const std::string& text) {
 }
 
 void CheckReadBack(double value, const std::string& text) {
-  double back = 0;
+  std::optional<double> read = 0.0;
   try {
-    back = numbers::ParseLeadingNumber(text);
-  } catch (const numbers::NumberTooLarge&) {
+    read = numbers::ParseLeadingNumber(text);
+  } catch (const std::exception& e) {
+    Fail(std::string("reading back threw ") + e.what(), value, text);
+  }
+  if (!read) {
     // The largest doubles round up, at 15 digits, beyond the largest double.
     if (std::fabs(value) < 1.7976931348623e308)
       Fail("the text reads back as too large", value, text);
     return;
-  } catch (const std::exception& e) {
-    Fail(std::string("reading back threw ") + e.what(), value, text);
   }
+  const double back = *read;
   double error = std::fabs(back - value);
   double allowed = 1e-14 * std::fabs(value);
   if (!std::isnormal(value)) allowed += DBL_TRUE_MIN;  // subnormals carry fewer digits

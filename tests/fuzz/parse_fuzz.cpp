@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Fuzz target: ParseLeadingNumber on arbitrary bytes.
 //
-// Besides "returns or throws NumberTooLarge, never NaN or infinity", it checks properties that
-// hold whatever the text is:
+// Besides "returns a number or too large, never NaN or infinity, and never throws", it checks
+// properties that hold whatever the text is:
 //   - blanks, tabs and line feeds taken out or put in anywhere change nothing;
 //   - whatever follows a character that no number can contain ("x") changes nothing;
 //   - a leading minus before a number negates it, a leading plus changes nothing;
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,7 @@ struct Outcome {
 }
 
 std::string Show(const Outcome& o) {
-  if (o.too_large) return "NumberTooLarge";
+  if (o.too_large) return "too large";
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.17g", o.value);
   return buffer;
@@ -44,18 +45,21 @@ std::string Show(const Outcome& o) {
 
 Outcome Parse(std::string_view text) {
   Outcome o;
+  std::optional<double> value;
   try {
-    o.value = numbers::ParseLeadingNumber(text);
-  } catch (const numbers::NumberTooLarge&) {
-    o.too_large = true;
-    return o;
+    value = numbers::ParseLeadingNumber(text);
   } catch (const std::exception& e) {
-    Fail(std::string("threw something else than NumberTooLarge: ") + e.what(), text);
+    Fail(std::string("threw ") + e.what(), text);
   } catch (...) {
     Fail("threw something that is no std::exception", text);
   }
+  if (!value) {
+    o.too_large = true;
+    return o;
+  }
+  o.value = *value;
   if (std::isnan(o.value)) Fail("the result is NaN", text);
-  if (std::isinf(o.value)) Fail("the result is infinite instead of NumberTooLarge", text);
+  if (std::isinf(o.value)) Fail("the result is infinite instead of too large", text);
   return o;
 }
 
