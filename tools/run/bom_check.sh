@@ -6,10 +6,10 @@
 # Debian package and version that installed it, and every component a program links must come
 # from its map (xxHash, inlined from its header, from its debug information); the named
 # libraries are there, each program's checksum is its zip's, and each licence reference has its
-# text; every package has a canonical package URL (tools/run/purl.pm, read strictly by the
-# package URL specification: the Debian ones with their architecture and Debian release, the
-# programs with the release's version) and every other file of the zip is listed as a file with
-# its SHA-1 and SHA-256. A map naming a library the bill does not know stops the bill, and so
+# text; every package has a canonical package URL (tools/run/purl.pm reads each strictly: its
+# type, namespace, percent-encoding and sorted qualifiers; the Debian ones with their
+# architecture and Debian release, the programs with the release's version) and every other
+# file of the zip is listed as a file with its SHA-1 and SHA-256. A map naming a library the bill does not know stops the bill, and so
 # does a library linked that NOTICE.txt does not give.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
