@@ -9,8 +9,8 @@
 # text; every package has a canonical package URL (tools/run/purl.pm reads each strictly: its
 # type, namespace, percent-encoding and sorted qualifiers; the Debian ones with their
 # architecture and Debian release, the programs with the release's version) and every other
-# file of the zip is listed as a file with its SHA-1 and SHA-256. A map naming a library the bill does not know stops the bill, and so
-# does a library linked that NOTICE.txt does not give.
+# file of the zip is listed as a file with its SHA-1 and SHA-256. A map naming a library the
+# bill does not know stops the bill, and so does a library linked that NOTICE.txt does not give.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
